@@ -1,0 +1,105 @@
+#include "store/RowSlab.h"
+
+#include <sys/mman.h>
+
+#include <atomic>
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+
+namespace rowslab {
+namespace {
+
+// The head of a slab, in its first bytes. `live` counts the blocks handed out
+// and not released, plus one while the slab is some thread's current slab, so
+// the slab is unmapped exactly when it reaches 0.
+struct Slab {
+  std::atomic<int64_t> live;
+  size_t used;  // bytes carved so far (head included); only the owning thread moves it
+};
+constexpr size_t HEAD_BYTES = 64;
+
+// One bit per possible slab position in the 47-bit user address space: set
+// while a slab is mapped there. 2^25 bits = 4 MiB, touched only where slabs lie.
+constexpr int SLAB_SHIFT = 22;
+static_assert((size_t(1) << SLAB_SHIFT) == SLAB_BYTES);
+constexpr uint64_t POSITIONS = uint64_t(1) << (47 - SLAB_SHIFT);
+std::atomic<uint64_t> gMapped[POSITIONS / 64];
+
+uint64_t positionOf(const void* p) { return reinterpret_cast<uintptr_t>(p) >> SLAB_SHIFT; }
+
+bool mapped(uint64_t pos) {
+  if (pos >= POSITIONS) return false;
+  return (gMapped[pos / 64].load(std::memory_order_acquire) >> (pos % 64)) & 1;
+}
+
+void setMapped(uint64_t pos, bool on) {
+  uint64_t bit = uint64_t(1) << (pos % 64);
+  if (on)
+    gMapped[pos / 64].fetch_or(bit, std::memory_order_release);
+  else
+    gMapped[pos / 64].fetch_and(~bit, std::memory_order_release);
+}
+
+// A fresh, zero-filled, SLAB_BYTES-aligned slab, or null.
+Slab* mapSlab() {
+  const size_t span = 2 * SLAB_BYTES;
+  void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  uintptr_t base = (reinterpret_cast<uintptr_t>(raw) + SLAB_BYTES - 1) & ~(uintptr_t(SLAB_BYTES) - 1);
+  uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+  if (base > start) munmap(raw, base - start);
+  uintptr_t end = start + span;
+  if (end > base + SLAB_BYTES) munmap(reinterpret_cast<void*>(base + SLAB_BYTES), end - base - SLAB_BYTES);
+  if (positionOf(reinterpret_cast<void*>(base)) >= POSITIONS) {
+    munmap(reinterpret_cast<void*>(base), SLAB_BYTES);
+    return nullptr;
+  }
+  Slab* slab = reinterpret_cast<Slab*>(base);
+  new (&slab->live) std::atomic<int64_t>(1);  // the current-slab reference
+  slab->used = HEAD_BYTES;
+  setMapped(positionOf(slab), true);
+  return slab;
+}
+
+void drop(Slab* slab) {
+  if (slab->live.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  setMapped(positionOf(slab), false);
+  munmap(slab, SLAB_BYTES);
+}
+
+// The calling thread's current slab; its reference goes when the thread ends.
+struct Current {
+  Slab* slab = nullptr;
+  ~Current() {
+    if (slab) drop(slab);
+  }
+};
+thread_local Current tCurrent;
+
+}  // namespace
+
+void* allocate(size_t bytes) {
+  assert(bytes > 0 && bytes <= SLAB_ROW_LIMIT);
+  Slab* slab = tCurrent.slab;
+  if (!slab || slab->used + bytes > SLAB_BYTES) {
+    Slab* fresh = mapSlab();
+    if (!fresh) return nullptr;
+    if (slab) drop(slab);
+    tCurrent.slab = slab = fresh;
+  }
+  char* p = reinterpret_cast<char*>(slab) + slab->used;
+  slab->used += bytes;
+  slab->live.fetch_add(1, std::memory_order_relaxed);
+  return p;  // never handed out before: still zero from the mapping
+}
+
+bool owns(const void* p) { return p && mapped(positionOf(p)); }
+
+void release(void* p) {
+  assert(owns(p));
+  uintptr_t base = reinterpret_cast<uintptr_t>(p) & ~(uintptr_t(SLAB_BYTES) - 1);
+  drop(reinterpret_cast<Slab*>(base));
+}
+
+}  // namespace rowslab

@@ -1,0 +1,82 @@
+// Row blocks: small rows from slabs, large ones from the C library, and both
+// freed and grown through the same calls.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "store/Alloc.h"
+#include "store/Cell.h"
+#include "store/RowSlab.h"
+
+namespace {
+
+bool allZero(const Cell* row, size_t cells) {
+  const char* p = reinterpret_cast<const char*>(row);
+  for (size_t i = 0; i < cells * sizeof(Cell); ++i)
+    if (p[i]) return false;
+  return true;
+}
+
+TEST(RowSlab, RowsAreZeroPackedAndFreedThroughOneCall) {
+  struct Case {
+    size_t cells;
+  } cases[] = {{0}, {1}, {11}, {rowslab::SLAB_ROW_LIMIT / sizeof(Cell)}, {rowslab::SLAB_ROW_LIMIT / sizeof(Cell) + 1}};
+  for (const Case& c : cases) {
+    Cell* row = rowalloc::allocRow(c.cells);
+    ASSERT_NE(row, nullptr) << c.cells;
+    EXPECT_TRUE(allZero(row, c.cells)) << c.cells;
+    std::memset(row, 0x5A, c.cells * sizeof(Cell));
+    rowalloc::freeRow(row);
+  }
+#if !defined(__SANITIZE_ADDRESS__)
+  Cell* a = rowalloc::allocRow(11);
+  Cell* b = rowalloc::allocRow(11);
+  EXPECT_TRUE(rowslab::owns(a));
+  EXPECT_EQ(reinterpret_cast<char*>(b) - reinterpret_cast<char*>(a), 110) << "no header between rows";
+  rowalloc::freeRow(a);
+  rowalloc::freeRow(b);
+#endif
+}
+
+TEST(RowSlab, GrowingKeepsTheCellsAndZeroFillsTheRest) {
+  for (size_t to : {size_t(20), size_t(100000)}) {
+    Cell* row = rowalloc::allocRow(3);
+    row[2].kind = 1;
+    row[2].value = 77;
+    Cell* grown = rowalloc::reallocRow(row, 3, to);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(grown[2].kind, 1);
+    EXPECT_EQ(uint64_t(grown[2].value), 77u);
+    EXPECT_TRUE(allZero(grown + 3, to - 3)) << to;
+    Cell* shrunk = rowalloc::reallocRow(grown, to, 2);
+    ASSERT_NE(shrunk, nullptr);
+    Cell* again = rowalloc::reallocRow(shrunk, 2, 5);
+    EXPECT_TRUE(allZero(again + 2, 3)) << "cells dropped by a shrink come back empty";
+    rowalloc::freeRow(again);
+  }
+}
+
+// Rows made on worker threads that have ended, freed on another thread: every
+// slab goes once its last row does (checked by the sanitizer and leak builds
+// elsewhere; here, that nothing faults and ownership stays right).
+TEST(RowSlab, RowsOutliveTheThreadsThatMadeThem) {
+  std::vector<Cell*> rows(4 * 200000);
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 4; ++t)
+    workers.emplace_back([&rows, t] {
+      for (size_t i = 0; i < 200000; ++i) rows[size_t(t) * 200000 + i] = rowalloc::allocRow(11);
+    });
+  for (auto& w : workers) w.join();
+  for (Cell* r : rows) {
+    ASSERT_NE(r, nullptr);
+    r[10].kind = 2;
+  }
+  for (Cell* r : rows) rowalloc::freeRow(r);
+#if !defined(__SANITIZE_ADDRESS__)
+  EXPECT_FALSE(rowslab::owns(rows.front())) << "its slab is unmapped once empty";
+#endif
+}
+
+}  // namespace
