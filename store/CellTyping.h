@@ -7,6 +7,23 @@
 #include "store/Cell.h"
 #include "store/NumberText.h"
 
+// The cell of numberValue's result `kind` with its values: true with `cell`'s
+// kind and value set for 1 and 2, false (cell untouched) for a text.
+inline bool numberCell(int kind, int64_t i, double d, Cell& cell) {
+  switch (kind) {  // the values of _wtoi64 and wcstod
+    case 1:
+      cell.kind = CELL_INT64;
+      cell.value = static_cast<uint64_t>(i);
+      return true;
+    case 2:
+      cell.kind = CELL_DOUBLE;
+      cell.setDoubleBits(d);
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The value (kind and value, flag 0) that `text`, which holds no NUL, gives a
 // cell. Formulas and texts take their key from intern(text), which returns it
 // with one more reference taken; the empty text is an empty cell.
@@ -21,18 +38,7 @@ Cell typedCellOf(std::u16string_view text, Intern&& intern) {
   }
   int64_t i = 0;
   double d = 0;
-  switch (numberValue(text, i, d)) {  // the values of _wtoi64 and wcstod
-    case 1:
-      typed.kind = CELL_INT64;
-      typed.value = static_cast<uint64_t>(i);
-      break;
-    case 2:
-      typed.kind = CELL_DOUBLE;
-      typed.setDoubleBits(d);
-      break;
-    default:
-      typed.value = intern(text);
-      break;
-  }
+  const int kind = numberValue(text, i, d);
+  if (!numberCell(kind, i, d, typed)) typed.value = intern(text);
   return typed;
 }
