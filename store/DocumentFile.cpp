@@ -6,6 +6,7 @@
 #include <atomic>
 #include <bit>
 #include <cassert>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -244,10 +245,10 @@ constexpr uint64_t RESERVE_AFTER_BYTES = uint64_t(16) << 20;
 // Makes room in the pool for the entries of a section of `section` bytes, estimated from
 // the `entries` read in its first `consumed` bytes (a little over, so that the tables do
 // not grow again near the end). The estimate is bounded by the file's own size.
-void reserveForSection(StringPool& pool, uint64_t section, uint64_t consumed, uint64_t entries) {
+void reserveForSection(StringPool& pool, uint64_t section, uint64_t consumed, uint64_t entries, unsigned threads) {
   if (consumed == 0 || consumed >= section) return;
   const double estimate = double(section) / double(consumed) * double(entries) * 1.05;
-  if (estimate > double(entries)) pool.reserve(size_t(estimate) - size_t(entries));
+  if (estimate > double(entries)) pool.reserve(size_t(estimate) - size_t(entries), threads);
 }
 
 // Reading, first step: every entry of the pool section into the pool as it stands in
@@ -277,7 +278,7 @@ class PoolLoader {
         mBlockBytes(std::min(options.blockBytes ? options.blockBytes : LOAD_BLOCK_BYTES, MAX_BLOCK_BYTES)) {
     if (plan.poolStep) mNextReport = uint64_t(plan.poolStep);
     const uint64_t expected = entriesByHead(mSection, headPoolBytes);
-    if (expected) core.mPool.reserve(size_t(expected));
+    if (expected) core.mPool.reserve(size_t(expected), mThreads);
     mReserved = expected != 0;
   }
 
@@ -424,7 +425,7 @@ class PoolLoader {
   void reserveIfDue() {
     if (mReserved || mTaken < RESERVE_AFTER_BYTES) return;
     mReserved = true;
-    reserveForSection(mCore.mPool, mSection, mTaken + ENTRY_HEAD_BYTES * mEntries, mEntries);
+    reserveForSection(mCore.mPool, mSection, mTaken + ENTRY_HEAD_BYTES * mEntries, mEntries, mThreads);
   }
 
   static constexpr size_t SHARDS = StringPool::SHARD_COUNT;
@@ -448,30 +449,174 @@ class PoolLoader {
 };
 
 // Counts the references that rows hold into the pool while the rows are read. The pool
-// holds the file's entries with their counts cleared (beginRecount). Each worker
-// gathers the keys of its rows in a short run per shard, which it hands to the shard's
-// common run (taking the shard's lock when it is free, waiting for it only once its own
-// run is twice full); whoever fills a common run counts it into the shard
-// (countInShard, which takes long runs in the order of the table) under the same lock.
-// No count is ever changed by two threads at once.
+// holds the file's entries with their counts cleared (beginRecount).
+//
+// Each worker first counts its keys in a small table of its own (HotKeys), so that the
+// texts a column repeats (a city, a name, a date) reach the pool as one key with its
+// number of references instead of one reference at a time. When the table is half
+// full it keeps the keys met again since the last time (up to a quarter of it) and
+// hands on the others: a key met a few times as that many references, a key met more
+// often as a weighted one, counted by finish().
+//
+// The references handed on go into a short run per worker and shard, which the worker
+// hands to the shard's common run (taking the shard's lock when it is free, waiting for
+// it only once its own run is twice full). Whoever fills a common run takes it, leaving
+// the shard's other run to be filled, and counts it into the shard (countInShard, which
+// takes long runs in the order of the table) outside the lock, while the others go on
+// handing over: the lock covers only the copying of runs. One thread at a time counts
+// a shard, so no count is ever changed by two threads at once.
 class RefCounter {
  public:
   static constexpr size_t SHARDS = StringPool::SHARD_COUNT;
 
-  // `local` keys make a worker's run, `common` a shard's.
-  RefCounter(StringPool& pool, unsigned workers, size_t local, size_t common)
-      : mPool(pool), mLocal(local), mCommon(common), mCommonRoom(common + 2 * local) {
+  // `local` keys make a worker's run, `common` a shard's; `hotSlots` (a power of two)
+  // is the size of a worker's table of keys.
+  RefCounter(StringPool& pool, unsigned workers, size_t local, size_t common, size_t hotSlots)
+      : mPool(pool), mLocal(local), mCommon(common), mCommonRoom(common + 2 * local), mHotSlots(hotSlots) {
+    assert(std::has_single_bit(hotSlots) && hotSlots >= 4);
     allocfail::check(allocfail::COUNTS);
     mKeys = std::make_unique<largeblock::Array<uint64_t>>(size_t(workers) * SHARDS * 2 * local);
     allocfail::check(allocfail::COUNTS);
-    mShared = std::make_unique<largeblock::Array<uint64_t>>(SHARDS * mCommonRoom);
+    mShared = std::make_unique<largeblock::Array<uint64_t>>(SHARDS * 2 * mCommonRoom);
     allocfail::check(allocfail::COUNTS);
     mScratch = std::make_unique<largeblock::Array<uint64_t>>(size_t(workers) * mCommonRoom);
+    allocfail::check(allocfail::COUNTS);
+    mHot.resize(workers);
+    for (HotKeys& h : mHot) {
+      h.slots = std::make_unique<HotSlot[]>(hotSlots);
+      h.used.reserve(hotSlots / 2);
+    }
     mHeld.assign(size_t(workers) * SHARDS, 0);
+    for (size_t sh = 0; sh < SHARDS; ++sh) {
+      mShards[sh].filling = mShared->data() + 2 * sh * mCommonRoom;
+      mShards[sh].other = mShards[sh].filling + mCommonRoom;
+    }
   }
 
   // Worker w's reference to `key` (not 0).
   void add(unsigned w, uint64_t key) {
+    HotKeys& h = mHot[w];
+    const size_t mask = mHotSlots - 1;
+    for (size_t i = StringPool::mixKey(key) & mask;; i = (i + 1) & mask) {
+      HotSlot& s = h.slots[i];
+      if (s.key == key) {
+        s.count = (s.count + 1) | MET_AGAIN;
+        return;
+      }
+      if (s.key == 0) {
+        s = HotSlot{key, 1};
+        h.used.push_back(uint32_t(i));
+        if (h.used.size() >= mHotSlots / 2) spill(w, false);
+        return;
+      }
+    }
+  }
+
+  // Hands over what worker w still holds; the common runs and the weighted keys are
+  // counted by finish().
+  void flush(unsigned w) {
+    spill(w, true);
+    for (size_t sh = 0; sh < SHARDS; ++sh) {
+      const size_t at = size_t(w) * SHARDS + sh;
+      if (mHeld[at] == 0) continue;
+      std::unique_lock<std::mutex> lock(mShards[sh].lock);
+      handOver(w, sh, at, lock);
+    }
+    // The weighted keys in shard order, for finish().
+    HotKeys& h = mHot[w];
+    std::sort(h.weighted.begin(), h.weighted.end(),
+              [](const StringPool::KeyCount& a, const StringPool::KeyCount& b) {
+                return StringPool::shardIndex(a.key) < StringPool::shardIndex(b.key);
+              });
+    size_t k = 0;
+    for (size_t sh = 0; sh <= SHARDS; ++sh) {
+      while (k < h.weighted.size() && StringPool::shardIndex(h.weighted[k].key) < sh) ++k;
+      h.shardFrom[sh] = k;
+    }
+  }
+
+  // Counts the common runs left and the weighted keys, shard by shard on up to
+  // `threads` threads (the workers' scratch), once every worker has flushed.
+  void finish(unsigned threads) {
+    std::atomic<size_t> next{0};
+    parallelChunks(threads, threads, [&](unsigned t, size_t, size_t) {
+      for (size_t sh; (sh = next++) < SHARDS;) {
+        Shard& s = mShards[sh];
+        assert(!s.counting);
+        count(t, sh, s.filling, s.held);
+        s.held = 0;
+        for (const HotKeys& h : mHot) {
+          const size_t n = h.shardFrom[sh + 1] - h.shardFrom[sh];
+          if (n == 0) continue;
+          const size_t missing = mPool.addCountsInShard(sh, h.weighted.data() + h.shardFrom[sh], n);
+          if (missing) mAbsent += missing;
+        }
+      }
+    });
+  }
+
+  // References counted to keys the pool lacks.
+  size_t absent() const { return mAbsent.load(); }
+
+ private:
+  // Invariants, under `lock`: held <= mCommonRoom; held < mCommon unless another
+  // thread is counting `other` (counting), which it does without the lock.
+  struct Shard {
+    std::mutex lock;
+    std::condition_variable counted;  // counting has ended
+    uint64_t* filling = nullptr;      // the common run the workers hand over to
+    uint64_t* other = nullptr;        // the run being counted, or free
+    size_t held = 0;                  // keys in `filling`
+    bool counting = false;
+  };
+
+  // A worker's table of keys (open addressing by the mixed key's low bits; a key of 0
+  // marks a free slot). Invariants: every used slot is listed in `used`, which stays
+  // below half the slots, so a probe always ends; a count is the references met since
+  // the key came in, MET_AGAIN set once one was met since the table last spilled.
+  struct HotSlot {
+    uint64_t key = 0;
+    uint64_t count = 0;
+  };
+  static constexpr uint64_t MET_AGAIN = uint64_t(1) << 63;
+  static constexpr uint64_t MOST_SPREAD = 8;  // counts up to this are handed on one by one
+  struct HotKeys {
+    std::unique_ptr<HotSlot[]> slots;
+    std::vector<uint32_t> used;
+    std::vector<StringPool::KeyCount> kept;      // spill's scratch
+    std::vector<StringPool::KeyCount> weighted;  // keys handed on with their counts
+    size_t shardFrom[SHARDS + 1] = {};           // after flush: where each shard's weighted keys start
+  };
+
+  // Empties worker w's table but for the keys met again since the last spill (when not
+  // `all`, up to a quarter of the slots), handing on the others' references.
+  void spill(unsigned w, bool all) {
+    HotKeys& h = mHot[w];
+    h.kept.clear();
+    for (uint32_t i : h.used) {
+      HotSlot& s = h.slots[i];
+      const uint64_t count = s.count & ~MET_AGAIN;
+      if (!all && (s.count & MET_AGAIN) && h.kept.size() < mHotSlots / 4) {
+        h.kept.push_back({s.key, count});
+      } else if (count > MOST_SPREAD) {
+        h.weighted.push_back({s.key, count});
+      } else {
+        for (uint64_t k = 0; k < count; ++k) handOn(w, s.key);
+      }
+      s = HotSlot{};
+    }
+    h.used.clear();
+    const size_t mask = mHotSlots - 1;
+    for (const StringPool::KeyCount& k : h.kept) {
+      size_t i = StringPool::mixKey(k.key) & mask;
+      while (h.slots[i].key != 0) i = (i + 1) & mask;
+      h.slots[i] = HotSlot{k.key, k.count};
+      h.used.push_back(uint32_t(i));
+    }
+  }
+
+  // Worker w's reference to `key` into its run for the key's shard.
+  void handOn(unsigned w, uint64_t key) {
     const size_t sh = StringPool::shardIndex(key);
     const size_t at = size_t(w) * SHARDS + sh;
     size_t& n = mHeld[at];
@@ -482,63 +627,46 @@ class RefCounter {
       if (n < 2 * mLocal) return;
       lock.lock();
     }
-    handOver(w, sh, at);
+    handOver(w, sh, at, lock);
   }
-
-  // Hands over what worker w still holds; the common runs are counted by finish().
-  void flush(unsigned w) {
-    for (size_t sh = 0; sh < SHARDS; ++sh) {
-      const size_t at = size_t(w) * SHARDS + sh;
-      if (mHeld[at] == 0) continue;
-      std::lock_guard<std::mutex> lock(mShards[sh].lock);
-      handOver(w, sh, at);
-    }
-  }
-
-  // Counts the common runs left, shard by shard on up to `threads` threads (the
-  // workers' scratch), once every worker has flushed.
-  void finish(unsigned threads) {
-    std::atomic<size_t> next{0};
-    parallelChunks(threads, threads, [&](unsigned t, size_t, size_t) {
-      for (size_t sh; (sh = next++) < SHARDS;) count(t, sh);
-    });
-  }
-
-  // References counted to keys the pool lacks.
-  size_t absent() const { return mAbsent.load(); }
-
- private:
-  struct Shard {
-    std::mutex lock;
-    size_t held = 0;  // keys in the common run
-  };
 
   uint64_t* runOf(size_t at) { return mKeys->data() + at * 2 * mLocal; }
-  uint64_t* commonOf(size_t sh) { return mShared->data() + sh * mCommonRoom; }
 
-  // Moves worker w's run for shard sh into the common run, counting that once it is
-  // long enough. The shard's lock is held.
-  void handOver(unsigned w, size_t sh, size_t at) {
+  // Moves worker w's run for shard sh into the common run, then counts the common run
+  // while it is long enough and no other thread counts the shard. The shard's lock is
+  // held on entry and on return, but not while counting.
+  void handOver(unsigned w, size_t sh, size_t at, std::unique_lock<std::mutex>& lock) {
     Shard& s = mShards[sh];
-    std::memcpy(commonOf(sh) + s.held, runOf(at), mHeld[at] * sizeof(uint64_t));
+    s.counted.wait(lock, [&] { return s.held + mHeld[at] <= mCommonRoom; });
+    std::memcpy(s.filling + s.held, runOf(at), mHeld[at] * sizeof(uint64_t));
     s.held += mHeld[at];
     mHeld[at] = 0;
-    if (s.held >= mCommon) count(w, sh);
+    while (s.held >= mCommon && !s.counting) {
+      s.counting = true;
+      std::swap(s.filling, s.other);
+      const size_t n = s.held;
+      s.held = 0;
+      lock.unlock();
+      count(w, sh, s.other, n);
+      lock.lock();
+      s.counting = false;
+      s.counted.notify_all();
+    }
   }
-  void count(unsigned w, size_t sh) {
-    Shard& s = mShards[sh];
-    if (s.held == 0) return;
-    const size_t missing = mPool.countInShard(sh, commonOf(sh), s.held, mScratch->data() + size_t(w) * mCommonRoom);
+  void count(unsigned w, size_t sh, const uint64_t* keys, size_t n) {
+    if (n == 0) return;
+    const size_t missing = mPool.countInShard(sh, keys, n, mScratch->data() + size_t(w) * mCommonRoom);
     if (missing) mAbsent += missing;
-    s.held = 0;
   }
 
   StringPool& mPool;
   size_t mLocal, mCommon;
   size_t mCommonRoom;  // a common run's room: mCommon and a worker's run
+  size_t mHotSlots;
+  std::vector<HotKeys> mHot;  // [worker]
   // On large pages (largeblock): they are written all over.
   std::unique_ptr<largeblock::Array<uint64_t>> mKeys;     // [worker][shard]: room for 2 x mLocal keys
-  std::unique_ptr<largeblock::Array<uint64_t>> mShared;   // [shard]: the common runs
+  std::unique_ptr<largeblock::Array<uint64_t>> mShared;   // [shard]: two common runs
   std::unique_ptr<largeblock::Array<uint64_t>> mScratch;  // [worker]: room for a common run, for countInShard
   std::vector<size_t> mHeld;                              // [worker][shard]: keys in the worker's run
   Shard mShards[SHARDS];
@@ -556,11 +684,12 @@ struct RowPlan {
   unsigned workers = 1;
   uint64_t blockRows = 1;
   size_t localRun = 1, commonRun = 1;  // RefCounter's runs
+  size_t hotSlots = 4;                 // RefCounter's table of keys per worker
 };
 
 RowPlan planRows(const IoOptions& options, const Layout& lay) {
   constexpr uint64_t BLOCK_BYTES = uint64_t(1) << 20;
-  constexpr size_t LOCAL_KEYS = 1024, COMMON_KEYS = size_t(64) << 10;
+  constexpr size_t LOCAL_KEYS = 1024, COMMON_KEYS = size_t(64) << 10, HOT_SLOTS = size_t(16) << 10;
   RowPlan p;
   p.workers = lay.rows ? readWorkers(options, lay.fileSize, lay.cellBytes) : 1;
   const uint64_t block = options.blockBytes ? options.blockBytes : BLOCK_BYTES;
@@ -571,6 +700,9 @@ RowPlan planRows(const IoOptions& options, const Layout& lay) {
   const uint64_t perShard = lay.rows * lay.cols / StringPool::SHARD_COUNT;
   p.commonRun = options.blockBytes ? 4 * p.localRun
                                    : size_t(std::clamp<uint64_t>(perShard / 16, LOCAL_KEYS, COMMON_KEYS));
+  // Room for the texts a sheet repeats (16 bytes a slot: 256 KB per worker); tiny with
+  // tiny buffers, so that small files take every way of handing keys on.
+  p.hotSlots = options.blockBytes ? 32 : HOT_SLOTS;
   return p;
 }
 
@@ -740,7 +872,7 @@ bool readDocument(CDataCore& core, FILE* f, const IoOptions& options) {
   if (!loader.load(f)) return false;
   int64_t counter = loader.counter();
   const RowPlan plan = planRows(options, lay);
-  RefCounter refs(core.mPool, plan.workers, plan.localRun, plan.commonRun);
+  RefCounter refs(core.mPool, plan.workers, plan.localRun, plan.commonRun, plan.hotSlots);
   core.mPool.beginRecount(plan.workers);
   Cell** rows;
   if (!readRows(core, f, lay, progress, plan, refs, counter, rows)) return false;

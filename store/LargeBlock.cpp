@@ -78,6 +78,13 @@ void PageLearning::learn(int64_t tookNs, int64_t smallNs) {
   }
 }
 
+void PageLearning::absorb(const PageLearning& other) {
+  if (other.mSmallLeft > mSmallLeft || (other.mSmallLeft == mSmallLeft && other.mStreak > mStreak)) *this = other;
+}
+
+PageLearning threadLearning() { return tLearning; }
+void setThreadLearning(const PageLearning& learned) { tLearning = learned; }
+
 namespace {
 
 void* mapPages(size_t bytes, size_t alignment, DWORD pages) {

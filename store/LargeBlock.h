@@ -50,11 +50,21 @@ class PageLearning {
   // The first page of a block on large pages took `tookNs`; the same span of ordinary
   // pages takes `smallNs`.
   void learn(int64_t tookNs, int64_t smallNs);
+  // Takes what another thread learned when it is the more wary of large pages (more
+  // blocks left to map on ordinary pages, or a longer streak to come).
+  void absorb(const PageLearning& other);
 
  private:
   uint32_t mSmallLeft = 0;          // blocks still to map on ordinary pages
   uint32_t mStreak = FIRST_STREAK;  // ordinary blocks after the next dear large page
 };
+
+// The calling thread's learning, as a value, and its replacement: a thread started for a
+// piece of work begins with what its starter knows, and the starter absorbs what its
+// workers learned once they are joined (WorkerThreads), so that short-lived workers do
+// not each pay again for what the program has already found.
+PageLearning threadLearning();
+void setThreadLearning(const PageLearning& learned);
 
 // True when a block of `bytes` is mapped from the system (not under AddressSanitizer,
 // which watches the C library's blocks only).

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "store/LargeBlock.h"
+
 // The thread policy. `requested` threads (0: one per core), at most MAX_WORKERS, and no
 // more than one per `minEach` items (at least one in all).
 constexpr unsigned MAX_WORKERS = 64;
@@ -33,16 +35,19 @@ inline unsigned threadCount(size_t items, size_t minEach, unsigned requested = 0
 class WorkerThreads {
  public:
   WorkerThreads(unsigned n, std::function<void(unsigned)> body, const std::function<void()>& stop = {})
-      : mBody(std::move(body)) {
+      : mBody(std::move(body)), mLearned(n) {
     mThreads.reserve(n);
     try {
+      const largeblock::PageLearning known = largeblock::threadLearning();
       for (unsigned i = 0; i < n; ++i) {
-        mThreads.emplace_back([this, i] {
+        mThreads.emplace_back([this, i, known] {
+          largeblock::setThreadLearning(known);
           try {
             mBody(i);
           } catch (...) {
             keep(std::current_exception());
           }
+          mLearned[i] = largeblock::threadLearning();
           std::lock_guard<std::mutex> guard(mLock);
           ++mFinished;
           mAllFinished.notify_all();
@@ -78,13 +83,19 @@ class WorkerThreads {
   void joinAll() {
     for (std::thread& t : mThreads)
       if (t.joinable()) t.join();
+    if (mLearned.empty()) return;
+    largeblock::PageLearning mine = largeblock::threadLearning();  // what the workers found, once
+    for (const largeblock::PageLearning& theirs : mLearned) mine.absorb(theirs);
+    largeblock::setThreadLearning(mine);
+    mLearned.clear();
   }
 
   std::function<void(unsigned)> mBody;
   std::vector<std::thread> mThreads;
-  std::mutex mLock;                      // guards mFinished and mError
-  size_t mFinished = 0;                  // bodies returned
-  std::condition_variable mAllFinished;  // told at each return
+  std::vector<largeblock::PageLearning> mLearned;  // [thread]: written by the thread as it ends
+  std::mutex mLock;                                // guards mFinished and mError
+  size_t mFinished = 0;                            // bodies returned
+  std::condition_variable mAllFinished;            // told at each return
   std::exception_ptr mError;
 };
 

@@ -171,6 +171,17 @@ static_assert(sizeof(SlotLine) == 64, "a line of slots is one cache line");
 // the shard the top ones).
 inline unsigned tagOf(uint64_t mixed) { return unsigned(((mixed >> 40) & 0xFFFF) * 15 >> 16) + 1; }
 
+// Asks the processor for the cache line holding p. An address loaded from memory only
+// to be asked for is dropped with the prefetch by the compiler's dead-code pass when
+// written as __builtin_prefetch, hence the statement it keeps.
+inline void askForLine(const void* p) {
+#if defined(__x86_64__)
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+  __builtin_prefetch(p);
+#endif
+}
+
 inline size_t lineCount(uint64_t slots) { return size_t((slots + SLOTS_PER_LINE - 1) / SLOTS_PER_LINE); }
 
 struct StringPool::Shard {
@@ -219,6 +230,27 @@ struct StringPool::Shard {
   // Asks for the line where a probe for a key of this mixed value starts.
   void prefetch(uint64_t mixed) const {
     if (mask) __builtin_prefetch(&lines[(mixed & mask) / SLOTS_PER_LINE]);
+  }
+  // Asks for the entry that a probe for this mixed value most likely ends at: the first
+  // slot from its home in the home line whose tag matches (a guess; it changes
+  // nothing). The home line should be in the cache already (prefetch).
+  void prefetchEntry(uint64_t mixed) const {
+    const uint64_t i = mixed & mask;
+    const SlotLine& line = lines[i / SLOTS_PER_LINE];
+    const unsigned tag = tagOf(mixed);
+    uint32_t ref = 0;
+    for (size_t p = i % SLOTS_PER_LINE; p < SLOTS_PER_LINE; ++p) {
+      const unsigned t = unsigned(line.tags >> (4 * p)) & 15;
+      if (t == 0) break;
+      if (t == tag) {
+        ref = line.refs[p];
+        break;
+      }
+    }
+    if (ref == 0) return;
+    const char* e = at(ref);
+    askForLine(e);
+    askForLine(e + 15);
   }
 
   // Slot holding `key` (whose mixed value is `mixed`), or the empty slot where it would
@@ -520,13 +552,22 @@ void StringPool::prefetch(uint64_t key) const {
 
 void StringPool::put(uint64_t key, const void* bytes, size_t len, uint64_t count) {
   Shard& s = shardOf(key);
+  const uint64_t mixed = mix(key);
+  uint64_t free = 0;
+  bool probed = false;  // `free` is where a probe for the absent key ended
   if (s.used != 0) {
-    uint64_t i = s.probe(key);
-    if (s.refAt(i) != 0) s.erase(i);
+    const uint64_t i = s.probe(key, mixed);
+    if (s.refAt(i) != 0) {
+      s.erase(i);  // which moves slots and may drop the table
+    } else {
+      free = i;
+      probed = true;
+    }
   }
   if (len == 0 || count == 0) return;
   if (count > MAX_COUNT) count = MAX_COUNT;
-  s.create(key, bytes, len, count);
+  if (probed && s.roomForOne()) s.createAt(free, key, mixed, bytes, len, count);
+  else s.create(key, bytes, len, count);
 }
 
 void StringPool::clear() {
@@ -687,11 +728,15 @@ size_t StringPool::countInShard(size_t shard, const uint64_t* keys, size_t n, ui
     keys = scratch;
   }
   size_t absent = 0;
-  constexpr size_t AHEAD = 8;  // lines asked for ahead of the probe that reads them
-  for (size_t k = 0; k < std::min(n, AHEAD); ++k) s.prefetch(mix(keys[k]));
+  // Two stages ahead of the probe: the table line of the key 2 x AHEAD on, and the
+  // entry of the key AHEAD on, whose line has come in by then.
+  constexpr size_t AHEAD = 48;
+  for (size_t k = 0; k < std::min(n, 2 * AHEAD); ++k) s.prefetch(mix(keys[k]));
+  for (size_t k = 0; k < std::min(n, AHEAD); ++k) s.prefetchEntry(mix(keys[k]));
   for (size_t k = 0; k < n; ++k) {
     assert(shardIndex(keys[k]) == shard);
-    if (k + AHEAD < n) s.prefetch(mix(keys[k + AHEAD]));
+    if (k + 2 * AHEAD < n) s.prefetch(mix(keys[k + 2 * AHEAD]));
+    if (k + AHEAD < n) s.prefetchEntry(mix(keys[k + AHEAD]));
     const uint32_t ref = s.refAt(s.probe(keys[k]));
     if (ref == 0) {
       ++absent;
@@ -700,6 +745,25 @@ size_t StringPool::countInShard(size_t shard, const uint64_t* keys, size_t n, ui
     char* e = s.at(ref);
     const uint64_t count = Shard::countOf(e);
     if (count < MAX_COUNT) Shard::setCount(e, count + 1);
+  }
+  return absent;
+}
+
+size_t StringPool::addCountsInShard(size_t shard, const KeyCount* items, size_t n) {
+  assert(shard < size_t(SHARD_COUNT));
+  Shard& s = mShards[shard];
+  if (s.used == 0) return n;
+  size_t absent = 0;
+  for (size_t k = 0; k < n; ++k) {
+    assert(shardIndex(items[k].key) == shard && items[k].count != 0);
+    const uint32_t ref = s.refAt(s.probe(items[k].key));
+    if (ref == 0) {
+      ++absent;
+      continue;
+    }
+    char* e = s.at(ref);
+    const uint64_t count = Shard::countOf(e);
+    Shard::setCount(e, count + std::min(items[k].count, MAX_COUNT - count));
   }
   return absent;
 }

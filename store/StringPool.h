@@ -119,8 +119,15 @@ class StringPool {
   // their home slots, so that a long run walks the table and the arena forward instead
   // of at random (the counts come out the same).
   // beginRecount() and endRecount() walk the shards on up to `threads` threads.
+  // addCountsInShard() is countInShard() for keys that come with a number of
+  // references each (at least 1); it returns how many of the keys are not stored.
   void beginRecount(unsigned threads = 1);
   size_t countInShard(size_t shard, const uint64_t* keys, size_t n, uint64_t* scratch = nullptr);
+  struct KeyCount {
+    uint64_t key;
+    uint64_t count;
+  };
+  size_t addCountsInShard(size_t shard, const KeyCount* items, size_t n);
   void endRecount(unsigned threads = 1);
 
   // Drops every entry; the byte counter is left to the caller (the head is zeroed).

@@ -7,6 +7,7 @@
 
 #include "platform/FileIo.h"
 #include "store/LargeBlock.h"
+#include "store/Parallel.h"
 
 namespace {
 
@@ -44,6 +45,48 @@ TEST(PageLearning, OrdinaryPagesAskedForStayOrdinary) {
     learning.learn(took, SMALL_NS);
     EXPECT_EQ(learning.next(0), 0u);
   }
+}
+
+TEST(PageLearning, AbsorbingKeepsTheWarierOfTwo) {
+  auto learned = [](std::vector<int64_t> touches) {
+    PageLearning l;
+    for (int64_t took : touches) l.learn(took, SMALL_NS);
+    return l;
+  };
+  struct Case {
+    std::vector<int64_t> mine, theirs;
+    uint32_t run;  // ordinary blocks before the next large one, after absorbing
+  } cases[] = {
+      {{}, {DEAR}, 16},                                   // they found large pages dear
+      {{DEAR}, {}, 16},                                   // I did; they know nothing
+      {{DEAR}, {DEAR, DEAR}, 32},                         // their streak is the longer
+      {{DEAR, DEAR}, {DEAR}, 32}, {{DEAR}, {CHEAP}, 16},  // a cheap page elsewhere does not end my streak
+  };
+  for (const Case& c : cases) {
+    PageLearning mine = learned(c.mine);
+    mine.absorb(learned(c.theirs));
+    EXPECT_EQ(smallRun(mine), c.run);
+  }
+}
+
+// Workers start with what the thread that starts them has learned, and that thread
+// takes back what they found once they are joined.
+TEST(PageLearning, WorkersStartWithTheirStartersLearningAndHandTheirsBack) {
+  PageLearning dear;
+  dear.learn(DEAR, SMALL_NS);
+  largeblock::setThreadLearning(dear);
+  std::vector<int> startedWary(4, 0);
+  parallelChunks(4, 4,
+                 [&](unsigned p, size_t, size_t) { startedWary[p] = !largeblock::threadLearning().wantsLarge(); });
+  EXPECT_EQ(startedWary, std::vector<int>(4, 1));
+
+  largeblock::setThreadLearning(PageLearning{});
+  parallelChunks(4, 4, [&](unsigned p, size_t, size_t) {
+    if (p == 3) largeblock::setThreadLearning(dear);  // one worker meets a dear large page
+  });
+  PageLearning after = largeblock::threadLearning();
+  EXPECT_EQ(smallRun(after), 16u);
+  largeblock::setThreadLearning(PageLearning{});
 }
 
 TEST(LargeBlock, FreshBlocksAreZeroOnTheirBoundaryOnEveryKindOfPage) {

@@ -127,6 +127,32 @@ TEST(MvtParallelRead, SavedDocumentReadsTheSameOnEveryRoad) {
   }
 }
 
+// Texts whose use changes down the sheet: one repeated through the first half only, a
+// few met again and again, texts met once, and a text per row met three times at once
+// (more texts met again than a small worker's table keeps at a time). Every road
+// counts each reference once.
+TEST(MvtParallelRead, TextsRepeatedThenDroppedAreCountedOnce) {
+  ScratchDir dir;
+  CDataCore source;
+  constexpr int32_t ROWS_MADE = 4000;
+  source.resize(ROWS_MADE, 6);
+  for (int32_t r = 1; r < ROWS_MADE; ++r) {
+    const std::u16string n = widen(std::to_string(r));
+    source.setText(r, 1, r < ROWS_MADE / 2 ? u"early" : u"late " + widen(std::to_string(r / 5)));
+    source.setText(r, 2, r % 3 ? u"pair " + widen(std::to_string(r % 4)) : u"once " + n);
+    for (int32_t c = 3; c < 6; ++c) source.setText(r, c, u"row " + n);
+  }
+  ASSERT_TRUE(source.write(dir.path("changing.mvt"), true));
+  for (const Road& road : ROADS) {
+    SCOPED_TRACE(road.what);
+    CDataCore core;
+    tune(core, road);
+    ASSERT_TRUE(core.read(dir.path("changing.mvt")));
+    expectSameSheet(source, core);
+    EXPECT_EQ(core.integrityCheck(), "");
+  }
+}
+
 // Cut in the head, among the cells, at the start of the pool (a document without texts,
 // whose references are all emptied), in an entry's head, among the entries, in the
 // large entry and one byte before the end: every road does what the sequential one
