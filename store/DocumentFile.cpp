@@ -265,17 +265,27 @@ void reserveForSection(StringPool& pool, uint64_t section, uint64_t consumed, ui
 // several threads sort them by the pool shard that holds them and store them, each
 // shard by one thread in the order of the file (so a repeated key ends as the last
 // entry gives it).
+//
+// A saved pool lies in the file shard after shard, so a block holds the entries of
+// only a few shards and no more threads than those can store it. A block is therefore
+// as large as the cell section allows: up to a quarter of it (at most BIG_BLOCK_BYTES),
+// so that the block's room (two blocks) never takes more than half of what the rows
+// read next will take anyway.
 class PoolLoader {
  public:
   static constexpr size_t LOAD_BLOCK_BYTES = size_t(64) << 20;
+  static constexpr size_t BIG_BLOCK_BYTES = size_t(256) << 20;
   static constexpr size_t MAX_BLOCK_BYTES = size_t(1) << 30;  // block offsets fit 32 bits
+  static size_t blockBytesFor(const Layout& lay) {
+    return size_t(std::clamp<uint64_t>(lay.cellBytes / 4, LOAD_BLOCK_BYTES, BIG_BLOCK_BYTES));
+  }
 
   PoolLoader(CDataCore& core, const Layout& lay, const ReadProgress& plan, int64_t counter, int64_t headPoolBytes,
              const IoOptions& options)
       : mCore(core), mLay(lay), mPlan(plan), mCounter(counter), mSection(lay.fileSize - lay.poolStart),
         mThreads(readWorkers(options, lay.fileSize, lay.fileSize - lay.poolStart)),
         mMinEach(std::max<uint64_t>(1, options.minParallelBytes / 8)),
-        mBlockBytes(std::min(options.blockBytes ? options.blockBytes : LOAD_BLOCK_BYTES, MAX_BLOCK_BYTES)) {
+        mBlockBytes(std::min(options.blockBytes ? options.blockBytes : blockBytesFor(lay), MAX_BLOCK_BYTES)) {
     if (plan.poolStep) mNextReport = uint64_t(plan.poolStep);
     const uint64_t expected = entriesByHead(mSection, headPoolBytes);
     if (expected) core.mPool.reserve(size_t(expected), mThreads);
