@@ -17,6 +17,7 @@
 #include "platform/FileIo.h"
 #include "store/Alloc.h"
 #include "store/BlockIo.h"
+#include "store/ColumnWatch.h"
 #include "store/DataCore.h"
 #include "store/KeyCounts.h"
 #include "store/LargeBlock.h"
@@ -466,7 +467,8 @@ class PoolLoader {
 // number of references instead of one reference at a time. When the table is half
 // full it keeps the keys met again since the last time (up to a quarter of it) and
 // hands on the others: a key met a few times as that many references, a key met more
-// often as a weighted one, counted by finish().
+// often as a weighted one, counted by finish(). A column whose keys are nearly all new
+// skips the table for a while (ColumnWatch).
 //
 // The references handed on go into a short run per worker and shard, which the worker
 // hands to the shard's common run (taking the shard's lock when it is free, waiting for
@@ -503,19 +505,27 @@ class RefCounter {
     }
   }
 
-  // Worker w's reference to `key` (not 0).
-  void add(unsigned w, uint64_t key) {
+  // Worker w's reference to `key` (not 0), held by a cell of `column`.
+  void add(unsigned w, uint64_t key, size_t column) {
     HotKeys& h = mHot[w];
+    ColumnWatch* watch = h.watches.of(column);
+    if (watch != nullptr && watch->passLeft != 0) {
+      --watch->passLeft;
+      handOn(w, key);
+      return;
+    }
     const size_t mask = mHotSlots - 1;
     for (size_t i = StringPool::mixKey(key) & mask;; i = (i + 1) & mask) {
       HotSlot& s = h.slots[i];
       if (s.key == key) {
         s.count = (s.count + 1) | MET_AGAIN;
+        if (watch != nullptr) watch->count(false);
         return;
       }
       if (s.key == 0) {
         s = HotSlot{key, 1};
         h.used.push_back(uint32_t(i));
+        if (watch != nullptr) watch->count(true);
         if (h.used.size() >= mHotSlots / 2) spill(w, false);
         return;
       }
@@ -595,6 +605,7 @@ class RefCounter {
     std::vector<uint32_t> used;
     std::vector<StringPool::KeyCount> kept;      // spill's scratch
     std::vector<StringPool::KeyCount> weighted;  // keys handed on with their counts
+    ColumnWatches watches;                       // columns of keys nearly all new skip the table
     size_t shardFrom[SHARDS + 1] = {};           // after flush: where each shard's weighted keys start
   };
 
@@ -803,7 +814,7 @@ bool readRows(CDataCore& core, FILE* f, const Layout& lay, const ReadProgress& p
           const Cell* row = rows[r];
           for (uint64_t c = 0; c < lay.cols; ++c) {
             const uint64_t key = row[c].value;  // a copy: the packed field may be misaligned
-            if (isPoolKind(row[c].kind) && key != 0) refs.add(w, key);
+            if (isPoolKind(row[c].kind) && key != 0) refs.add(w, key, size_t(c));
           }
         }
         const uint64_t now = done += last - first;

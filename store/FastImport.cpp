@@ -17,6 +17,7 @@
 #include "platform/FileIo.h"
 #include "store/Alloc.h"
 #include "store/CellTyping.h"
+#include "store/ColumnWatch.h"
 #include "store/CsvStream.h"
 #include "store/DataCore.h"
 #include "store/LargeBlock.h"
@@ -276,34 +277,12 @@ class FieldTyper {
     return numberCell(kind, i, d, cell);
   }
 
-  // What the table did for one column's texts lately. After a window of
-  // WINDOW texts nearly all new, the next PASS texts of the column skip the
-  // table (which they would only fill with texts met once), then the column
-  // is watched again.
-  struct ColumnWatch {
-    static constexpr uint32_t WINDOW = 1024, PASS = 65536;
-    uint32_t seen = 0, missed = 0, passLeft = 0;
-    void count(bool miss) {
-      missed += miss;
-      if (++seen < WINDOW) return;
-      if (missed >= WINDOW - WINDOW / 16) passLeft = PASS;
-      seen = missed = 0;
-    }
-  };
-  static constexpr size_t WATCHED_COLUMNS = 256;  // later columns always use the table
-
-  ColumnWatch* watchOf(size_t column) {
-    if (column >= WATCHED_COLUMNS) return nullptr;
-    if (column >= mWatch.size()) mWatch.resize(column + 1);
-    return &mWatch[column];
-  }
-
   // A text cell for the field's raw bytes: kind 8 when the text begins with
   // '=', else kind 0. A text the table holds costs a hash and a compare here;
   // the others go out of line.
   __attribute__((always_inline)) bool text(const char* p, size_t n, bool formula, bool ascii, Cell& cell) {
     cell.kind = formula ? CELL_FORMULA : CELL_TEXT;
-    ColumnWatch* watch = watchOf(mColumn);
+    ColumnWatch* watch = mWatch.of(mColumn);
     if (watch != nullptr && watch->passLeft != 0) return passText(p, n, ascii, *watch, cell);
     const uint64_t hash = bytesHash(p, n);
     uint64_t key = 0;
@@ -349,7 +328,7 @@ class FieldTyper {
   KeyFn mKeyOf;
   std::vector<char16_t> mWide;
   size_t mColumn = 0;  // of the field being typed
-  std::vector<ColumnWatch> mWatch;
+  ColumnWatches mWatch;
 };
 
 // Phase 1: counts the records that start in the span and notes where the
