@@ -74,6 +74,31 @@ std::vector<std::pair<uint64_t, PoolItem>> storageOf(const CDataCore& core) {
   return out;
 }
 
+// Reads the document at `path` on every road: each gives the sheet `expected` with its
+// pool in storage order `order`, and a sheet that passes its integrity check.
+void expectEveryRoadReads(const std::u16string& path, const CDataCore& expected,
+                          const std::vector<std::pair<uint64_t, PoolItem>>& order) {
+  for (const Road& road : ROADS) {
+    SCOPED_TRACE(road.what);
+    CDataCore core;
+    tune(core, road);
+    ASSERT_TRUE(core.read(path));
+    expectSameSheet(expected, core);
+    EXPECT_TRUE(storageOf(core) == order) << "the pool's storage order differs";
+    EXPECT_EQ(core.integrityCheck(), "");
+  }
+}
+
+// Saves `source` to `path` and reads it back on the sequential road and on every other.
+void expectSavedSheetReadsOnEveryRoad(CDataCore& source, const std::u16string& path) {
+  ASSERT_TRUE(source.write(path, true));
+  CDataCore sequential;
+  sequential.mIoTuning.parallel = false;
+  ASSERT_TRUE(sequential.read(path));
+  expectSameSheet(source, sequential);
+  expectEveryRoadReads(path, source, storageOf(sequential));
+}
+
 TEST(MvtParallelRead, EveryRoadGivesTheSequentialSheet) {
   ScratchDir dir;
   writeBytes(dir.native("tricky.mvt"), trickyDocument());
@@ -91,17 +116,7 @@ TEST(MvtParallelRead, EveryRoadGivesTheSequentialSheet) {
   sequential.mPool.forEach(
       [&](uint64_t, const char*, size_t len, uint64_t) { bytes += StringPool::accountedBytes(len); });
   EXPECT_EQ(sequential.mPoolBytes, bytes);
-  const auto order = storageOf(sequential);
-
-  for (const Road& road : ROADS) {
-    SCOPED_TRACE(road.what);
-    CDataCore core;
-    tune(core, road);
-    ASSERT_TRUE(core.read(dir.path("tricky.mvt")));
-    expectSameSheet(sequential, core);
-    EXPECT_TRUE(storageOf(core) == order) << "the pool's storage order differs";
-    EXPECT_EQ(core.integrityCheck(), "");
-  }
+  expectEveryRoadReads(dir.path("tricky.mvt"), sequential, storageOf(sequential));
 }
 
 // A document saved by the program, with many shared texts, read back on every road.
@@ -112,19 +127,7 @@ TEST(MvtParallelRead, SavedDocumentReadsTheSameOnEveryRoad) {
   for (int32_t r = 1; r < 5000; ++r)
     for (int32_t c = 1; c < 5; ++c) source.setText(r, c, u"v" + widen(std::to_string((r * c) % 997)));
   source.setText(0, 2, u"header text");
-  ASSERT_TRUE(source.write(dir.path("saved.mvt"), true));
-  CDataCore sequential;
-  sequential.mIoTuning.parallel = false;
-  ASSERT_TRUE(sequential.read(dir.path("saved.mvt")));
-  expectSameSheet(source, sequential);
-  for (const Road& road : ROADS) {
-    SCOPED_TRACE(road.what);
-    CDataCore core;
-    tune(core, road);
-    ASSERT_TRUE(core.read(dir.path("saved.mvt")));
-    expectSameSheet(source, core);
-    EXPECT_TRUE(storageOf(core) == storageOf(sequential));
-  }
+  expectSavedSheetReadsOnEveryRoad(source, dir.path("saved.mvt"));
 }
 
 // Texts whose use changes down the sheet: one repeated through the first half only, a
@@ -142,15 +145,7 @@ TEST(MvtParallelRead, TextsRepeatedThenDroppedAreCountedOnce) {
     source.setText(r, 2, r % 3 ? u"pair " + widen(std::to_string(r % 4)) : u"once " + n);
     for (int32_t c = 3; c < 6; ++c) source.setText(r, c, u"row " + n);
   }
-  ASSERT_TRUE(source.write(dir.path("changing.mvt"), true));
-  for (const Road& road : ROADS) {
-    SCOPED_TRACE(road.what);
-    CDataCore core;
-    tune(core, road);
-    ASSERT_TRUE(core.read(dir.path("changing.mvt")));
-    expectSameSheet(source, core);
-    EXPECT_EQ(core.integrityCheck(), "");
-  }
+  expectSavedSheetReadsOnEveryRoad(source, dir.path("changing.mvt"));
 }
 
 // Cut in the head, among the cells, at the start of the pool (a document without texts,
