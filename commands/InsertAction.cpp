@@ -1,6 +1,7 @@
 #include "commands/InsertAction.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "commands/Record.h"
@@ -29,12 +30,18 @@ void CInsertAction::redo() {
 
 // Rows first..first+count-1 leave the sheet: their cells are emptied (releasing their
 // texts), their storage freed, the rows below move up and the filter's rows follow.
+// Cells already empty are only read: rows inserted and left as they were are still the
+// system's untouched pages, which a write would make it fill with zeros first.
 void CInsertAction::removeRows(int32_t first, int32_t count) {
   const int64_t last = int64_t(first) + count - 1;
   if (first < 0 || count <= 0 || last >= int64_t(mCore->mRowCount)) return;
   std::vector<Cell*> rows;
+  rows.reserve(size_t(count));
+  const Cell empty{};
   for (int64_t r = first; r <= last; ++r) {
-    for (uint64_t c = 0; c < mCore->mColCount; ++c) mCore->clearCell(int32_t(r), int32_t(c));
+    const Cell* row = mCore->mDatas[r];
+    for (uint64_t c = 0; c < mCore->mColCount; ++c)
+      if (std::memcmp(&row[c], &empty, sizeof(Cell)) != 0) mCore->clearCell(int32_t(r), int32_t(c));
     rows.push_back(mCore->mDatas[r]);  // flag now 0: removeVisibleRows takes it out
   }
   mCore->removeVisibleRows(first, int32_t(last));

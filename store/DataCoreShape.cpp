@@ -6,12 +6,15 @@
 // Failure: every fallible allocation is made before the sheet changes (or undone before
 // the exception leaves), so a throwing call leaves the sheet as it was.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "store/Alloc.h"
 #include "store/DataCore.h"
 #include "store/LargeBlock.h"
+#include "store/Parallel.h"
 
 namespace {
 
@@ -215,18 +218,51 @@ int32_t CDataCore::insertCol(int32_t position, int32_t count) {
   if (newCols > MAX_COUNT) throwRowError("CDataGrid::insertCol: row-", 0, uint64_t(newCols));
   const int64_t p = std::clamp<int64_t>(position, 0, oldCols);
   const size_t moved = size_t(oldCols - p);
-  for (uint64_t r = 0; r < mRowCount; ++r) {
-    Cell* row = rowalloc::reallocRow(mDatas[r], size_t(oldCols), size_t(newCols));
-    if (!row) {
-      for (uint64_t k = 0; k < r; ++k) {  // undo the rows already widened
+  // Every row moves to a wider block: on several threads, each over its own rows (the
+  // new blocks' pages are first touched there, on all threads at once). A row that
+  // cannot be widened stops them all, and every row already widened is put back.
+  const uint64_t rows = mRowCount;
+  const unsigned threads = threadCount(size_t(rows), size_t(1) << 16);
+  struct Part {
+    uint64_t from = 0, reached = 0;  // rows from..reached-1 are widened
+    bool failed = false;
+  };
+  std::vector<Part> parts(threads);
+  std::atomic<bool> stop{false};
+  auto narrowBack = [&] {
+    for (const Part& part : parts) {
+      for (uint64_t k = part.from; k < part.reached; ++k) {
         std::memmove(mDatas[k] + p, mDatas[k] + p + count, moved * sizeof(Cell));
         mDatas[k] = rowalloc::reallocRow(mDatas[k], size_t(newCols), size_t(oldCols));
       }
-      throwRowError("CDataGrid::insertCol: row-", int64_t(r), uint64_t(newCols));
     }
-    std::memmove(row + p + count, row + p, moved * sizeof(Cell));
-    std::memset(static_cast<void*>(row + p), 0, size_t(count) * sizeof(Cell));
-    mDatas[r] = row;
+  };
+  try {
+    parallelChunks(size_t(rows), threads, [&](unsigned t, size_t from, size_t to) {
+      Part& part = parts[t];
+      part.from = part.reached = from;
+      for (uint64_t r = from; r < to && !stop.load(std::memory_order_relaxed); ++r) {
+        Cell* row = rowalloc::reallocRow(mDatas[r], size_t(oldCols), size_t(newCols));
+        if (!row) {
+          part.failed = true;
+          stop = true;
+          return;
+        }
+        std::memmove(row + p + count, row + p, moved * sizeof(Cell));
+        std::memset(static_cast<void*>(row + p), 0, size_t(count) * sizeof(Cell));
+        mDatas[r] = row;
+        part.reached = r + 1;
+      }
+    });
+  } catch (...) {  // a thread that could not be started
+    narrowBack();
+    throw;
+  }
+  for (const Part& part : parts) {
+    if (!part.failed) continue;
+    const uint64_t row = part.reached;
+    narrowBack();
+    throwRowError("CDataGrid::insertCol: row-", int64_t(row), uint64_t(newCols));
   }
   mColCount = uint64_t(newCols);
   mFilter.shiftColumns(int32_t(p), count);

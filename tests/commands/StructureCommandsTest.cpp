@@ -147,6 +147,27 @@ TEST_F(Structure, InsertRowsFollowsTheFilterAndIsUndoneExactly) {
   EXPECT_TRUE(hidden.count(3) && hidden.count(10));
 }
 
+// Rows an insert made may come to hold texts, a formula, a number or a hidden flag by
+// a way other than a command (a script writing cells): its undo still releases what
+// they hold, whichever of their cells were written.
+TEST_F(Structure, UndoingAnInsertReleasesWhatItsRowsCameToHold) {
+  const SheetSnapshot before = SheetSnapshot::take(core);
+  Selection s = wholeRows(3, 3);
+  auto* ins = new CInsertAction(&core, &s);
+  ins->mCount = 3;
+  manager.add(std::unique_ptr<iCommand>(ins));
+  core.setText(3, 1, u"x");  // shared with rows of the sheet
+  core.setText(4, 2, u"only here");
+  core.setTextTyped(4, 3, u"=A1");
+  core.mFormulaValues[cellPos(4, 3)] = 2.0;
+  core.setInt64(5, 1, 7);
+  hideRow(5);
+  manager.undo();
+  EXPECT_EQ(core.integrityCheck(), "");
+  EXPECT_SAME_SHEET(before, SheetSnapshot::take(core));
+  EXPECT_EQ(core.mPool.find(textKey(u"only here")), nullptr);
+}
+
 TEST_F(Structure, InsertColumnsAndInsertBeyondTheSheetAreUndoneExactly) {
   Selection cols = wholeCols(2, 2);
   auto* c = new CInsertAction(&core, &cols);

@@ -425,6 +425,27 @@ TEST(AllocationFailure, TextsAndUnchangedSheet) {
   }
 }
 
+// A sheet tall enough that its columns are widened on several threads: a row that
+// cannot be widened, early or late, leaves every row as it was.
+TEST(AllocationFailure, InsertColumnOnManyRowsLeavesTheSheetWhole) {
+  CDataCore s;
+  fillSheet(s, numbered(200000, 2));
+  const Snapshot before = snapshot(s);
+  for (int64_t n : {1, 90000, 199999}) {
+    const std::string text = failAt(n, [&] { s.insertCol(1, 2); });
+    EXPECT_EQ(text.rfind("CDataGrid::insertCol: row-", 0), 0u) << n << ": " << text;
+    EXPECT_TRUE(snapshot(s) == before) << n << ": sheet changed";
+  }
+  EXPECT_EQ(s.integrityCheck(), "");
+  EXPECT_EQ(s.insertCol(1, 2), 5);  // and then it succeeds on every thread
+  for (int32_t r : {1, 100000, 200000}) {
+    EXPECT_EQ(u8(s.getText(r, 3)), "r" + std::to_string(r) + "c1");
+    EXPECT_EQ(u8(s.getText(r, 4)), "r" + std::to_string(r) + "c2");
+    EXPECT_EQ(s.getText(r, 1), u"");
+  }
+  EXPECT_EQ(s.integrityCheck(), "");
+}
+
 TEST(AllocationFailure, CreateDataTexts) {
   struct Case {
     int64_t n;
