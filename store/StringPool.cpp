@@ -467,7 +467,7 @@ void StringPool::addCountedBatch(const CountedText* texts, size_t n, bool& colli
   try {
     std::lock_guard<std::mutex> guard(s.lock);
     if (s.mask == 0) s.growTable(n);
-    constexpr size_t AHEAD = 8;  // lines asked for ahead of the probe that reads them
+    constexpr size_t AHEAD = 24;  // lines asked for ahead of the probe that reads them
     for (size_t k = 0; k < std::min(n, AHEAD); ++k) s.prefetch(mix(texts[k].key));
     for (size_t k = 0; k < n; ++k) {
       const CountedText& t = texts[k];
