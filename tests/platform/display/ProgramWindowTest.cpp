@@ -466,6 +466,18 @@ TEST(ProgramWindow, StartedOnACsvShowsMenuTabsAndCellsRegistersTheTypeAndClosesO
   EXPECT_EQ(program.waitExit(10000), 0) << readFile(home.path / "output.txt");
 }
 
+// The close button pressed every half second until the program ends, for at most 10 s:
+// a close that comes while the program is busy (a modal loop, the progress bar) is
+// refused, as a user's is. The program's exit code, or -1 when it did not end.
+int closeUntilExit(Screen& screen, Window window, Program& program) {
+  int exit = -1;
+  for (int i = 0; i < 20 && exit < 0; ++i) {
+    screen.closeButton(window);
+    exit = program.waitExit(500);
+  }
+  return exit;
+}
+
 // A CSV of about `bytes` bytes: long lines of a few texts that repeat, so that the load
 // takes a while but the sheet stays small in memory. Written a block at a time.
 void writeLargeCsv(const fs::path& path, uint64_t bytes) {
@@ -580,8 +592,9 @@ TEST(ProgramWindow, SaveAsAnsweredWithReturnWritesIntoTheDocumentsFolder) {
   EXPECT_TRUE(written) << "nothing written beside the document; the program said:\n"
                        << readFile(home.path / "output.txt");
   EXPECT_TRUE(fs::is_empty(started)) << "written into the folder the program was started from";
-  screen.closeButton(window);
-  EXPECT_EQ(program.waitExit(10000), 0) << readFile(home.path / "output.txt");
+  // The file is in place before the save's last progress report, and a close that comes
+  // while the bar is up is refused.
+  EXPECT_EQ(closeUntilExit(screen, window, program), 0) << readFile(home.path / "output.txt");
 }
 
 // A window manager takes Alt+F4 itself and closes the focused window with its close
@@ -685,12 +698,7 @@ TEST(ProgramWindow, AnAltReleasedAfterItsDialogClosedSelectsNoMenu) {
 
   // The unchanged document closes without a question (once the chooser's loop has
   // given the main window back its input).
-  int exit = -1;
-  for (int i = 0; i < 20 && exit < 0; ++i) {
-    screen.closeButton(window);
-    exit = program.waitExit(500);
-  }
-  EXPECT_EQ(exit, 0) << readFile(home.path / "output.txt");
+  EXPECT_EQ(closeUntilExit(screen, window, program), 0) << readFile(home.path / "output.txt");
 }
 
 // A failing formula run by F5 in the program: the output window "输出" comes up as a window
