@@ -68,11 +68,21 @@ BasicCsvStream<Unit>::BasicCsvStream(const std::u16string& path, int32_t startOf
     mBlockBytes = static_cast<size_t>(std::min<uint64_t>(mBlockBytes, std::max<uint64_t>(left, sizeof(Unit))));
     lineUnits = static_cast<size_t>(std::min<uint64_t>(lineUnits, left / sizeof(Unit) + 2));
   }
-  mBlock.reset(new Unit[mBlockBytes / sizeof(Unit) + 1]);
+  mBlock = newUnits(mBlockBytes / sizeof(Unit) + 1);
   mLineCapacity = std::max<size_t>(lineUnits, 1);
-  mLine.reset(new Unit[mLineCapacity]);
+  mLine = newUnits(mLineCapacity);
   mLine[0] = 0;
   rewind();
+}
+
+// `count` units and READ_PAST_BYTES more, those zeroed: a record that ends at the
+// buffer's last unit can still be read past its end.
+template <class Unit>
+std::unique_ptr<Unit[]> BasicCsvStream<Unit>::newUnits(uint64_t count) {
+  constexpr size_t past = (READ_PAST_BYTES + sizeof(Unit) - 1) / sizeof(Unit);
+  std::unique_ptr<Unit[]> units(new Unit[count + past]);
+  std::fill(units.get() + count, units.get() + count + past, Unit{0});
+  return units;
 }
 
 template <class Unit>
@@ -132,7 +142,7 @@ template <class Unit>
 void BasicCsvStream<Unit>::appendToLine(Unit u) {
   if (mLineLength + 2 > mLineCapacity) {
     uint64_t grown = std::max<uint64_t>(mLineCapacity + mLineCapacity / 2, mLineLength + 2);
-    std::unique_ptr<Unit[]> bigger(new Unit[grown]);
+    std::unique_ptr<Unit[]> bigger = newUnits(grown);
     std::memcpy(bigger.get(), mLine.get(), mLineLength * sizeof(Unit));
     mLine = std::move(bigger);
     mLineCapacity = grown;
@@ -151,7 +161,7 @@ void BasicCsvStream<Unit>::takeRun(size_t from, size_t to, bool keep) {
     if (mLineLength + n + 1 > mLineCapacity) {
       uint64_t grown = mLineCapacity;
       while (grown < mLineLength + n + 1) grown = std::max<uint64_t>(grown + grown / 2, grown + 1);
-      std::unique_ptr<Unit[]> bigger(new Unit[grown]);
+      std::unique_ptr<Unit[]> bigger = newUnits(grown);
       std::memcpy(bigger.get(), mLine.get(), mLineLength * sizeof(Unit));
       mLine = std::move(bigger);
       mLineCapacity = grown;

@@ -33,6 +33,10 @@ class BasicCsvStream {
   using String = std::basic_string<Unit>;
   static constexpr size_t DEFAULT_BLOCK_BYTES = 4194304 * sizeof(Unit);  // 4 MB, 8 MB for UTF-16
   static constexpr size_t DEFAULT_LINE_UNITS = 4194304;
+  // A record that readRecord() or readPlainRecord() returns may be read this many bytes
+  // past its end (what lies there is unspecified), so that its fields can be read a word
+  // at a time.
+  static constexpr size_t READ_PAST_BYTES = 16;
 
   // Opens `path` for binary reading positioned at `startOffset` (bytes: 3 after
   // a UTF-8 byte order mark, 2 after a UTF-16 one). The four units are compared
@@ -119,6 +123,7 @@ class BasicCsvStream {
 
  private:
   enum class State { FieldStart, Plain, Quoted, QuoteSeen };
+  static std::unique_ptr<Unit[]> newUnits(uint64_t count);
   bool refill();
   void takeRun(size_t from, size_t to, bool keep);
   void readRecordInto(bool keep);
@@ -133,8 +138,8 @@ class BasicCsvStream {
   bool mQuoteDetect;
   FILE* mFile = nullptr;
   size_t mBlockBytes;              // bytes asked for per read, >= 1
-  std::unique_ptr<Unit[]> mBlock;  // mBlockBytes / sizeof(Unit) + 1 units
-  std::unique_ptr<Unit[]> mLine;   // always NUL-terminated at mLineLength
+  std::unique_ptr<Unit[]> mBlock;  // mBlockBytes / sizeof(Unit) + 1 units (newUnits)
+  std::unique_ptr<Unit[]> mLine;   // always NUL-terminated at mLineLength (newUnits)
   uint64_t mLineCapacity;          // units held by mLine, >= mLineLength + 1
   uint64_t mPos = 0;               // next unread unit of the block, <= mFill
   uint64_t mFill = 0;              // units the last read gave; 0 = end of data (or not read yet)

@@ -217,30 +217,31 @@ class FieldTyper {
     if (n == 0) return true;
     mColumn = column;
     if constexpr (sizeof(Unit) == 1) {
-      return typeBytes(p, n, nulOrHigh(p, n), cell);
+      return typeBytes<false>(p, n, nulOrHigh(p, n), cell);
     } else {
       return typeUnits(p, n, cell);
     }
   }
 
   // The same for bytes whose first NUL or high byte is known: at `cut` (n
-  // when none).
+  // when none), of which the bytes up to CsvStream::READ_PAST_BYTES past the
+  // end may be read.
   bool type(const char* p, size_t n, size_t cut, Cell& cell, size_t column) {
     cell = Cell{};
     if (n == 0) return true;
     mColumn = column;
-    return typeBytes(p, n, cut, cell);
+    return typeBytes<true>(p, n, cut, cell);
   }
 
  private:
   // `cut` indexes the first NUL or high byte (n when none): the cell reads a
   // C string, which ends at a NUL. Inlined into the record's loop, the rare
-  // cases out of line.
+  // cases out of line. `Padded`: the 7 bytes after the field may be read.
+  template <bool Padded>
   __attribute__((always_inline)) bool typeBytes(const char* p, size_t n, size_t cut, Cell& cell) {
     if (cut == n || p[cut] == 0) {  // 7-bit ASCII up to the end or a NUL
       if (cut == 0) return true;
-      if (mayBeginNumber(static_cast<unsigned char>(p[0])) && typeAsciiNumber(std::string_view(p, cut), cell))
-        return true;
+      if (mayBeginNumber(static_cast<unsigned char>(p[0])) && typeNumber<Padded>(p, cut, cell)) return true;
       return text(p, cut, p[0] == '=', true, cell);  // ASCII decodes to itself
     }
     // A byte of 0x80 and above comes before any NUL here. In UTF-8 it decodes
@@ -268,6 +269,15 @@ class FieldTyper {
     const std::u16string_view t(p, n);
     if (t[0] != u'=' && typeNumber(t, cell)) return true;
     return text(reinterpret_cast<const char*>(p), n * 2, t[0] == u'=', false, cell);
+  }
+
+  template <bool Padded>
+  static bool typeNumber(const char* p, size_t n, Cell& cell) {
+    if constexpr (!Padded) return typeAsciiNumber(std::string_view(p, n), cell);
+    int64_t i = 0;
+    double d = 0;
+    const int kind = paddedAsciiNumberValue(p, n, i, d);
+    return numberCell(kind, i, d, cell);
   }
 
   static bool typeNumber(std::u16string_view t, Cell& cell) {

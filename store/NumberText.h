@@ -1,8 +1,10 @@
 // Number texts: classifying a cell text as a number, and the texts of numbers the
 // sheet shows and writes. None keeps state.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -79,9 +81,91 @@ inline int numberValueOf(const Unit* text, size_t n, int64_t& intValue, double& 
   return 2;
 }
 
+namespace numbertext {
+
+// The value of the ASCII digits in the high `run` bytes (1 .. 8) of a word loaded
+// little-endian, the first digit the most significant: the bytes below them read as
+// leading zeros.
+inline uint64_t digitsOfWord(uint64_t w, size_t run) {
+  w <<= 8 * (8 - run);
+  w = (w & 0x0F0F0F0F0F0F0F0FULL) * 2561 >> 8;
+  w = (w & 0x00FF00FF00FF00FFULL) * 6553601 >> 16;
+  return (w & 0x0000FFFF0000FFFFULL) * 42949672960001ULL >> 32;
+}
+
+// The number of digits that begin p[0, limit) (7-bit ASCII), their value appended to
+// `value` (value * 10^run + digits). Reads eight bytes at a time: the 7 bytes after
+// p[limit - 1] are read too.
+inline size_t digitRun(const char* p, size_t limit, uint64_t& value) {
+  static constexpr uint64_t POWERS[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+  size_t k = 0;
+  while (k < limit) {
+    uint64_t w;
+    std::memcpy(&w, p + k, 8);
+    // A byte's high bit is set where it is no digit. Below the first such byte every
+    // byte is a digit, which neither borrows nor carries: that byte is found exactly.
+    const uint64_t other = ((w - 0x3030303030303030ULL) | (w + 0x4646464646464646ULL)) & 0x8080808080808080ULL;
+    size_t run = other != 0 ? static_cast<size_t>(__builtin_ctzll(other)) / 8 : 8;
+    run = std::min(run, limit - k);
+    if (run == 0) break;
+    value = value * POWERS[run] + digitsOfWord(w, run);
+    k += run;
+    if (run < 8) break;
+  }
+  return k;
+}
+
+}  // namespace numbertext
+
+// numberValueOf for 7-bit ASCII bytes text[0, n) holding no NUL, of which the 7 bytes
+// after the end may be read (whatever they hold): the same results, the digits taken
+// eight at a time.
+inline __attribute__((always_inline)) int paddedAsciiNumberValue(const char* text, size_t n, int64_t& intValue, double& doubleValue) {
+  if (n == 0) return 0;
+  if (text[0] == '0' && n > 1 && text[1] != '.') return 0;
+  size_t i = 0;
+  bool negative = false;
+  if (text[0] == ' ' || text[0] == '\t' || text[0] == '-') {
+    negative = text[0] == '-';
+    i = 1;
+  }
+  if (n - i > 19) return 0;
+  const size_t start = i;
+  uint64_t value = 0;  // every digit, the point ignored: at most 19, never overflows
+  i += numbertext::digitRun(text + i, n - i, value);
+  size_t point = n;
+  if (i < n) {
+    if (text[i] != '.') return 0;
+    point = i++;
+    i += numbertext::digitRun(text + i, n - i, value);
+    if (i < n) return 0;
+  }
+  if (point == n) {
+    if (n == start) return 0;
+    const uint64_t limit = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
+    if (value > limit) return 0;
+    intValue = negative ? int64_t(0 - value) : int64_t(value);
+    return 1;
+  }
+  const size_t fraction = n - point - 1;
+  if (n - start == 1) return 0;  // a lone '.'
+  static constexpr double POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                      1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+  if (value <= (uint64_t{1} << 53)) {  // exact over an exact power: one correctly rounded division
+    const double d = static_cast<double>(value) / POWERS[fraction];
+    doubleValue = negative ? -d : d;
+    return 2;
+  }
+  doubleValue = numberSlowDouble(text + start, n - start, negative);
+  return 2;
+}
+
 // numberValue over 7-bit ASCII bytes holding no NUL (the bytes are the text's units).
 inline int asciiNumberValue(std::string_view text, int64_t& intValue, double& doubleValue) {
-  return numberValueOf(text.data(), text.size(), intValue, doubleValue);
+  if (text.size() > 20) return 0;  // a sign and 19 units at most
+  char padded[28] = {};
+  std::memcpy(padded, text.data(), text.size());
+  return paddedAsciiNumberValue(padded, text.size(), intValue, doubleValue);
 }
 
 // printf-style formatting of one double with a wide format (e.g. u"%.8f").

@@ -223,7 +223,8 @@ bool typeRecord(const Unit* s, size_t len, Unit delimiter, bool quotes, bool dou
 // typeRecord for bytes without double-byte characters, the fields cut by
 // `marks` (scratch): an unquoted field is typed with typer.type(field,
 // length, cut, cell, column), cut indexing its first NUL or high byte
-// (length when none).
+// (length when none). The record is one a stream returned: it may be read
+// CsvStream::READ_PAST_BYTES past its end, and so may its fields.
 template <class Typer>
 bool typeMarkedRecord(const char* s, size_t len, char delimiter, bool quotes, Typer& typer, std::string& unquoted,
                       std::vector<Cell>& cells, size_t& typed, ByteMarks& marks) {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "store/CellTyping.h"
 #include "store/DataCore.h"
 #include "store/FastImport.h"
 #include "store/TextKey.h"
@@ -540,6 +541,20 @@ TEST(TypeAsciiNumber, MatchesSetTextTypedOnRandomTexts) {
     if (number) {
       ASSERT_EQ(got.kind, want.kind) << t;
       ASSERT_EQ(got.value, want.value) << t;
+    }
+    // Read in place from a record, the bytes after the field (digits, a point) are
+    // read with it and must change nothing.
+    std::string record = t;
+    for (int k = 0; k < 8; ++k) record.push_back("0123456789."[rng() % 11]);
+    int64_t i = 0;
+    double d = 0;
+    const int kind = paddedAsciiNumberValue(record.data(), t.size(), i, d);
+    ASSERT_EQ(kind != 0, number) << t;
+    if (number) {
+      Cell padded{};
+      ASSERT_TRUE(numberCell(kind, i, d, padded));
+      ASSERT_EQ(padded.kind, want.kind) << t;
+      ASSERT_EQ(padded.value, want.value) << t;
     }
   }
 }
