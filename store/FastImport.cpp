@@ -657,9 +657,15 @@ void typeSpans(CDataCore& sheet, ImportJob& job, std::vector<Span>& spans, unsig
           if (!job.failed) spanDone(t);
         }
         texts.flush(true);
-        if (texts.collided()) job.failed = true;
       },
       job, total, progress, from, to);
+  // The texts handed over, indexed: a key held by two different texts fails the job.
+  try {
+    if (!job.failed && !sheet.mPool.indexPending(threads)) job.failed = true;
+  } catch (...) {
+    job.outOfResources = true;
+    job.failed = true;
+  }
 }
 
 // Phase 2 and the widening over ready spans whose rows go to job.rows at

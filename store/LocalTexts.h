@@ -153,8 +153,8 @@ class LocalTexts {
     if (mOnce.size() >= mSlotCount / 2 || mOnceArena.size() >= mArenaBytes) flushOnce();
   }
 
-  // Hands counts to the pool; a key held there by another text sets
-  // collided(). A partial flush (the table is full) keeps the fields seen more
+  // Hands counts to the pool, as pending texts (StringPool::appendPending:
+  // the import indexes them once its workers are done). A partial flush (the table is full) keeps the fields seen more
   // than once since they came in, so hot texts stay here and cost the pool
   // one call in all; the final flush hands over everything.
   void flush(bool all = false) {
@@ -187,8 +187,6 @@ class LocalTexts {
       mUsed.push_back(i);
     }
   }
-
-  bool collided() const { return mCollided; }
 
  private:
   struct Slot {
@@ -234,7 +232,7 @@ class LocalTexts {
       size_t to = from + 1;
       const size_t shard = StringPool::shardIndex(order[from].key);
       while (to < order.size() && StringPool::shardIndex(order[to].key) == shard) ++to;
-      mPool.addCountedBatch(order.data() + from, to - from, mCollided);
+      mPool.appendPending(order.data() + from, to - from);
       from = to;
     }
   }
@@ -251,7 +249,6 @@ class LocalTexts {
   std::vector<Slot> mOnce;  // fields handed over without the table (addOnce)
   std::string mOnceArena;   // their raw bytes
   std::vector<char16_t> mWide;
-  bool mCollided = false;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -190,6 +191,10 @@ struct StringPool::Shard {
   uint64_t mask = 0;          // 0 while no table is allocated
   size_t used = 0;            // occupied slots == entries
   Arena arena;
+  // Entries in the arena and not in the table (appendPending): counted in the arena's
+  // live bytes, not in `used` nor in the byte counter.
+  std::vector<uint32_t> pending;
+  bool collided = false;  // a pending entry's key was held by different bytes
 
   ~Shard() { reset(); }
 
@@ -199,6 +204,8 @@ struct StringPool::Shard {
     lines = nullptr;
     mask = 0;
     used = 0;
+    std::vector<uint32_t>().swap(pending);
+    collided = false;
   }
 
   char* at(uint32_t ref) const { return arena.at(ref); }
@@ -220,8 +227,8 @@ struct StringPool::Shard {
   static void setIn(SlotLine* lines, uint64_t i, uint32_t ref, unsigned tag) {
     assert((ref == 0) == (tag == 0));
     SlotLine& line = lines[i / SLOTS_PER_LINE];
-    const unsigned shift = unsigned(4 * (i % SLOTS_PER_LINE));
     line.refs[i % SLOTS_PER_LINE] = ref;
+    const unsigned shift = unsigned(4 * (i % SLOTS_PER_LINE));
     line.tags = (line.tags & ~(uint64_t(15) << shift)) | uint64_t(tag) << shift;
   }
   uint32_t refAt(uint64_t i) const { return lines[i / SLOTS_PER_LINE].refs[i % SLOTS_PER_LINE]; }
@@ -328,6 +335,24 @@ struct StringPool::Shard {
     ++used;
   }
 
+  // Appends an entry to the arena only (a pending one); returns its reference.
+  uint32_t appendEntry(uint64_t key, const void* bytes, size_t len, uint64_t count) {
+    const uint32_t ref = arena.allocate(entrySize(len));
+    char* e = at(ref);
+    store64(e, key);
+    const size_t code = len >= LONG_LEN ? LONG_LEN : len;
+    store64(e + 8, (count << COUNT_SHIFT) | code);
+    if (code == LONG_LEN) store64(e + HEAD, len);
+    std::memcpy(const_cast<char*>(bytesOf(e)), bytes, len);
+    return ref;
+  }
+
+  // Puts the pending entries into the table in the order of their home slots: an entry
+  // whose key the table holds with the same bytes adds its count there and is dropped,
+  // one whose key is held by other bytes sets `collided` and is dropped. Returns the
+  // accounted bytes of the entries added. Throws std::bad_alloc with the shard as it was.
+  int64_t indexPending();
+
   // Removes the entry in slot `i`, closing the probe gap by backward shifting.
   void erase(uint64_t i) {
     arena.discard(refAt(i), entrySize(lenOf(at(refAt(i)))));
@@ -388,6 +413,73 @@ struct StringPool::Shard {
 
   size_t memory() const { return (mask ? lineCount(mask + 1) * sizeof(SlotLine) : 0) + arena.memory(); }
 };
+
+namespace {
+
+// A pending entry as indexPending() places it, read from the arena in the order the
+// entries were appended, so that placing them in another order reads the arena only for
+// an entry whose key is held already.
+struct PendingEntry {
+  uint64_t key, mixed;
+  size_t len;
+  uint32_t ref;
+};
+
+// Puts entries[0..n) into `out` grouped by the top bits of their home slots in a table
+// of mask + 1 slots (at most 2048 groups, in slot order), each group in the order given.
+template <class T, class Mixed>
+void groupByHome(const T* entries, size_t n, uint64_t mask, T* out, Mixed&& mixedOf) {
+  constexpr int GROUP_BITS = 11;
+  int bits = 0;
+  while ((uint64_t(1) << bits) <= mask) ++bits;
+  const int shift = bits > GROUP_BITS ? bits - GROUP_BITS : 0;
+  size_t at[(size_t(1) << GROUP_BITS) + 1] = {};
+  const size_t groups = size_t(mask >> shift) + 1;
+  for (size_t k = 0; k < n; ++k) ++at[((mixedOf(entries[k]) & mask) >> shift) + 1];
+  for (size_t g = 0; g < groups; ++g) at[g + 1] += at[g];
+  for (size_t k = 0; k < n; ++k) out[at[(mixedOf(entries[k]) & mask) >> shift]++] = entries[k];
+}
+
+}  // namespace
+
+int64_t StringPool::Shard::indexPending() {
+  if (pending.empty()) return 0;
+  growTable(used + pending.size());
+  std::vector<PendingEntry> entries(pending.size()), grouped(pending.size());
+  for (size_t k = 0; k < pending.size(); ++k) {
+    const char* e = at(pending[k]);
+    entries[k] = {keyOf(e), mix(keyOf(e)), lenOf(e), pending[k]};
+  }
+  groupByHome(entries.data(), entries.size(), mask, grouped.data(), [](const PendingEntry& e) { return e.mixed; });
+  std::vector<uint32_t>().swap(pending);
+  int64_t added = 0;
+  constexpr size_t AHEAD = 16;  // lines asked for ahead of the probe that reads them
+  for (size_t k = 0; k < std::min(grouped.size(), AHEAD); ++k) prefetch(grouped[k].mixed);
+  for (size_t k = 0; k < grouped.size(); ++k) {
+    if (k + AHEAD < grouped.size()) prefetch(grouped[k + AHEAD].mixed);
+    const PendingEntry& p = grouped[k];
+    const uint64_t i = probe(p.key, p.mixed);
+    const uint32_t held = refAt(i);
+    if (held == 0) {
+      setSlot(i, p.ref, tagOf(p.mixed));
+      ++used;
+      added += accountedBytes(p.len);
+      continue;
+    }
+    char* h = at(held);
+    const char* e = at(p.ref);
+    if (lenOf(h) == p.len && std::memcmp(bytesOf(h), bytesOf(e), p.len) == 0) {
+      const uint64_t total = countOf(h) + countOf(e);
+      assert(total <= MAX_COUNT);
+      setCount(h, total);
+    } else {
+      collided = true;
+    }
+    arena.discard(p.ref, entrySize(p.len));
+  }
+  if (arena.deadBytes > arena.liveBytes && arena.deadBytes >= FIRST_CHUNK_BYTES) compact();
+  return added;
+}
 
 StringPool::StringPool(int64_t* poolBytes) : mPoolBytes(poolBytes), mShards(new Shard[SHARD_COUNT]) {
   assert(!poolBytes || reinterpret_cast<uintptr_t>(poolBytes) % alignof(int64_t) == 0);
@@ -497,6 +589,47 @@ void StringPool::addCountedBatch(const CountedText* texts, size_t n, bool& colli
     throw;
   }
   if (added) addCounter(added, true);
+}
+
+void StringPool::appendPending(const CountedText* texts, size_t n) {
+  if (n == 0) return;
+  Shard& s = shardOf(texts[0].key);
+  std::lock_guard<std::mutex> guard(s.lock);
+  // Room first: an arena that fails below then leaves every reference whole.
+  if (s.pending.capacity() < s.pending.size() + n)
+    s.pending.reserve(std::max(s.pending.capacity() * 2, s.pending.size() + n));
+  for (size_t k = 0; k < n; ++k) {
+    const CountedText& t = texts[k];
+    assert(&shardOf(t.key) == &s);
+    if (t.len == 0 || t.count == 0) continue;
+    assert(t.count <= MAX_COUNT);
+    s.pending.push_back(s.appendEntry(t.key, t.bytes, t.len, t.count));
+  }
+  // Indexed once they are many: a batch of a quarter of the table's lines or more
+  // walks most of its pages in order, and entries that turn out to repeat a held text
+  // do not pile up in the arena.
+  const size_t lines = s.mask ? lineCount(s.mask + 1) : 0;
+  if (s.pending.size() >= std::max<size_t>(4096, lines / 4)) addCounter(s.indexPending(), true);
+}
+
+bool StringPool::indexPending(unsigned threads) {
+  std::atomic<int64_t> added{0};
+  std::atomic<bool> collided{false};
+  parallelChunks(SHARD_COUNT, std::min<unsigned>(threads, SHARD_COUNT), [&](unsigned, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      Shard& s = mShards[i];
+      std::lock_guard<std::mutex> guard(s.lock);
+      try {
+        added += s.indexPending();
+      } catch (...) {
+        if (s.collided) collided = true;
+        throw;
+      }
+      if (s.collided) collided = true;
+    }
+  });
+  addCounter(added.load(), false);
+  return !collided.load();
 }
 
 void StringPool::release(uint64_t key) {
@@ -700,31 +833,13 @@ void StringPool::beginRecount(unsigned threads) {
   });
 }
 
-namespace {
-
-// Puts keys[0..n) into `out` grouped by the top bits of their home slots in a table of
-// mask + 1 slots (at most 2048 groups, in slot order), each group in the order given.
-void groupByHome(const uint64_t* keys, size_t n, uint64_t mask, uint64_t* out) {
-  constexpr int GROUP_BITS = 11;
-  int bits = 0;
-  while ((uint64_t(1) << bits) <= mask) ++bits;
-  const int shift = bits > GROUP_BITS ? bits - GROUP_BITS : 0;
-  size_t at[(size_t(1) << GROUP_BITS) + 1] = {};
-  const size_t groups = size_t(mask >> shift) + 1;
-  for (size_t k = 0; k < n; ++k) ++at[((mix(keys[k]) & mask) >> shift) + 1];
-  for (size_t g = 0; g < groups; ++g) at[g + 1] += at[g];
-  for (size_t k = 0; k < n; ++k) out[at[(mix(keys[k]) & mask) >> shift]++] = keys[k];
-}
-
-}  // namespace
-
 size_t StringPool::countInShard(size_t shard, const uint64_t* keys, size_t n, uint64_t* scratch) {
   assert(shard < size_t(SHARD_COUNT));
   Shard& s = mShards[shard];
   if (s.used == 0) return n;
   constexpr size_t GROUP_FROM = 4096;  // shorter runs fit the caches as they come
   if (scratch && n >= GROUP_FROM) {
-    groupByHome(keys, n, s.mask, scratch);
+    groupByHome(keys, n, s.mask, scratch, [](uint64_t key) { return mix(key); });
     keys = scratch;
   }
   size_t absent = 0;

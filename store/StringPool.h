@@ -68,6 +68,17 @@ class StringPool {
     uint64_t count;
   };
   void addCountedBatch(const CountedText* texts, size_t n, bool& collided);
+  // The same in two steps, for importers that hand over many texts at random keys: texts
+  // appended (all of one shard, thread-safe) are stored in the shard's arena without being
+  // looked up, and indexed later, many at a time in the order of their home slots, which
+  // walks the shard's table forward instead of at random. A shard indexes its pending
+  // texts itself once they are many; indexPending() indexes the rest, every shard on up to
+  // `threads` threads, and returns false when some text's key was held by different bytes
+  // (that text is dropped; the rest are in). A pending text is not found, counted by
+  // size() nor checked by structureCheck() until indexed; between the first append and
+  // indexPending() only appendPending() may run.
+  void appendPending(const CountedText* texts, size_t n);
+  bool indexPending(unsigned threads);
   // Merging another pool (an appended file's texts) shard by shard on up to `threads`
   // threads; both pools must be left to the caller meanwhile. clashesWith() tells
   // whether a key of `other` is held here by different bytes (the merge could not keep

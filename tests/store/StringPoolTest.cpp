@@ -2,10 +2,12 @@
 // entry point, and the flat table's deletion and compaction against a plain model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <thread>
 
+#include "store/Alloc.h"
 #include "store/StringPool.h"
 #include "store/TextKey.h"
 #include "tests/store/SheetFixture.h"
@@ -189,6 +191,99 @@ TEST(StringPool, AddCountedFromManyThreadsMatchesSequentialInterning) {
     EXPECT_EQ(e.count, count);
     EXPECT_EQ(std::string(e.bytes, e.len), std::string(b, len));
   });
+}
+
+// Hands texts to appendPending() a shard at a time, as an importer does.
+void appendByShard(StringPool& pool, std::vector<StringPool::CountedText> texts) {
+  std::stable_sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) {
+    return StringPool::shardIndex(a.key) < StringPool::shardIndex(b.key);
+  });
+  for (size_t from = 0, to; from < texts.size(); from = to) {
+    for (to = from + 1;
+         to < texts.size() && StringPool::shardIndex(texts[to].key) == StringPool::shardIndex(texts[from].key);)
+      ++to;
+    pool.appendPending(texts.data() + from, to - from);
+  }
+}
+
+// Texts handed over pending from several threads, each text by every thread and some
+// twice (enough per shard that a shard indexes its own pending texts on the way, and
+// repeats meet both indexed and pending copies), come out as addCounted makes them.
+TEST(StringPool, PendingTextsFromManyThreadsMatchAddCounted) {
+  constexpr int kThreads = 8, kTexts = 40000;
+  std::vector<std::string> bytesOf(kTexts);
+  std::vector<uint64_t> keyOf(kTexts);
+  for (int i = 0; i < kTexts; ++i) {
+    const std::u16string text = u"t" + utf8ToWide(std::to_string(i));
+    bytesOf[i] = wideBytes(text);
+    keyOf[i] = textKey(text);
+  }
+  int64_t bytes = 0;
+  StringPool pool(&bytes);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      std::vector<StringPool::CountedText> batch;
+      for (int i = 0; i < kTexts; ++i) {
+        const int k = (i * 7 + t) % kTexts;
+        batch.push_back({keyOf[k], bytesOf[k].data(), bytesOf[k].size(), uint64_t(1 + k % 3)});
+        if (k % 5 == 0) batch.push_back({keyOf[k], bytesOf[k].data(), bytesOf[k].size(), 1});
+        if (batch.size() >= 3000) {
+          appendByShard(pool, batch);
+          batch.clear();
+        }
+      }
+      appendByShard(pool, batch);
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_TRUE(pool.indexPending(4));
+  EXPECT_EQ(pool.structureCheck(), "");
+
+  int64_t expectedBytes = 0;
+  StringPool expected(&expectedBytes);
+  bool collided = false;
+  for (int i = 0; i < kTexts; ++i)
+    expected.addCounted(keyOf[i], bytesOf[i].data(), bytesOf[i].size(), kThreads * (1 + i % 3 + (i % 5 == 0)),
+                        collided);
+  EXPECT_EQ(pool.size(), expected.size());
+  EXPECT_EQ(bytes, expectedBytes);
+  expected.forEach([&](uint64_t key, const char* b, size_t len, uint64_t count) {
+    StringPool::Entry e;
+    ASSERT_TRUE(pool.lookup(key, e));
+    EXPECT_EQ(e.count, count);
+    EXPECT_EQ(std::string(e.bytes, e.len), std::string(b, len));
+  });
+}
+
+// A pending text whose key another text holds is dropped and reported; a failed append
+// leaves the texts before it whole.
+TEST(StringPool, PendingCollisionsAreReportedAndFailedAppendsKeepWhatCameBefore) {
+  int64_t bytes = 0;
+  StringPool pool(&bytes);
+  const StringPool::CountedText texts[] = {{10, "abcd", 4, 3}, {10, "abcd", 4, 2}, {10, "abce", 4, 1}};
+  pool.appendPending(texts, 3);
+  EXPECT_FALSE(pool.indexPending(2));
+  StringPool::Entry e;
+  ASSERT_TRUE(pool.lookup(10, e));
+  EXPECT_EQ(e.count, 5u);
+  EXPECT_EQ(std::string(e.bytes, e.len), "abcd");
+  EXPECT_EQ(bytes, 4 + 16);
+  EXPECT_EQ(pool.structureCheck(), "");
+
+  StringPool fresh(&bytes);
+  bytes = 0;
+  allocfail::failNth(1, allocfail::POOL);  // the shard's first arena chunk
+  EXPECT_THROW(fresh.appendPending(texts, 1), std::bad_alloc);
+  allocfail::failNth(0);
+  EXPECT_TRUE(fresh.indexPending(1));
+  EXPECT_EQ(fresh.size(), 0u);
+  fresh.appendPending(texts, 2);
+  EXPECT_TRUE(fresh.indexPending(1));
+  ASSERT_TRUE(fresh.lookup(10, e));
+  EXPECT_EQ(e.count, 5u);
+  EXPECT_EQ(bytes, 4 + 16);
+  EXPECT_EQ(fresh.structureCheck(), "");
 }
 
 // Bulk release from several threads: each thread drops its share of every
