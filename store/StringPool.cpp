@@ -157,20 +157,21 @@ struct Arena {
 }  // namespace
 
 // The slot table of a shard: slot i lies in line i / SLOTS_PER_LINE, which holds the
-// arena references of its SLOTS_PER_LINE slots and a 4-bit tag for each (0: the slot
+// arena references of its SLOTS_PER_LINE slots and an 8-bit tag for each (0: the slot
 // is empty; else drawn from hash bits that do not choose the slot). A probe reads the
-// line and goes to the arena only for a slot whose tag matches, so passing other
-// entries and finding a text absent cost no arena access.
-constexpr size_t SLOTS_PER_LINE = 14;
+// line and goes to the arena only for a slot whose tag matches (one in 255 of the other
+// entries it passes), so passing other entries and finding a text absent cost almost no
+// arena access.
+constexpr size_t SLOTS_PER_LINE = 12;
 struct alignas(64) SlotLine {
   uint32_t refs[SLOTS_PER_LINE];  // 0 exactly where the tag is 0
-  uint64_t tags;                  // slot p's tag in bits 4p .. 4p + 3
+  uint8_t tags[SLOTS_PER_LINE];   // slot p's tag
 };
 static_assert(sizeof(SlotLine) == 64, "a line of slots is one cache line");
 
-// The tag of a mixed key, 1 .. 15, from bits 40 .. 55 (a slot index uses the low bits,
+// The tag of a mixed key, 1 .. 255, from bits 40 .. 55 (a slot index uses the low bits,
 // the shard the top ones).
-inline unsigned tagOf(uint64_t mixed) { return unsigned(((mixed >> 40) & 0xFFFF) * 15 >> 16) + 1; }
+inline unsigned tagOf(uint64_t mixed) { return unsigned(((mixed >> 40) & 0xFFFF) * 255 >> 16) + 1; }
 
 // Asks the processor for the cache line holding p. An address loaded from memory only
 // to be asked for is dropped with the prefetch by the compiler's dead-code pass when
@@ -221,15 +222,14 @@ struct StringPool::Shard {
   }
 
   static unsigned tagIn(const SlotLine* lines, uint64_t i) {
-    return unsigned(lines[i / SLOTS_PER_LINE].tags >> (4 * (i % SLOTS_PER_LINE))) & 15;
+    return lines[i / SLOTS_PER_LINE].tags[i % SLOTS_PER_LINE];
   }
   // Fills slot i of a table (tag 0 with ref 0 empties it).
   static void setIn(SlotLine* lines, uint64_t i, uint32_t ref, unsigned tag) {
     assert((ref == 0) == (tag == 0));
     SlotLine& line = lines[i / SLOTS_PER_LINE];
     line.refs[i % SLOTS_PER_LINE] = ref;
-    const unsigned shift = unsigned(4 * (i % SLOTS_PER_LINE));
-    line.tags = (line.tags & ~(uint64_t(15) << shift)) | uint64_t(tag) << shift;
+    line.tags[i % SLOTS_PER_LINE] = uint8_t(tag);
   }
   uint32_t refAt(uint64_t i) const { return lines[i / SLOTS_PER_LINE].refs[i % SLOTS_PER_LINE]; }
   unsigned tagAt(uint64_t i) const { return tagIn(lines, i); }
@@ -247,7 +247,7 @@ struct StringPool::Shard {
     const unsigned tag = tagOf(mixed);
     uint32_t ref = 0;
     for (size_t p = i % SLOTS_PER_LINE; p < SLOTS_PER_LINE; ++p) {
-      const unsigned t = unsigned(line.tags >> (4 * p)) & 15;
+      const unsigned t = line.tags[p];
       if (t == 0) break;
       if (t == tag) {
         ref = line.refs[p];
@@ -267,7 +267,7 @@ struct StringPool::Shard {
     for (uint64_t i = mixed & mask;; i = (i + 1) & mask) {
       const SlotLine& line = lines[i / SLOTS_PER_LINE];
       const size_t p = i % SLOTS_PER_LINE;
-      const unsigned t = unsigned(line.tags >> (4 * p)) & 15;
+      const unsigned t = line.tags[p];
       if (t == 0 || (t == tag && keyOf(at(line.refs[p])) == key)) return i;
     }
   }

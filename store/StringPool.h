@@ -8,7 +8,7 @@
 //
 // Storage: 64 shards chosen by the top bits of the mixed key; each shard is a flat
 // open-addressing table of 4-byte arena references (linear probing, load at most 0.7,
-// backward-shift deletion), held 14 to a 64-byte line with a 4-bit tag of hash bits
+// backward-shift deletion), held 12 to a 64-byte line with an 8-bit tag of hash bits
 // per slot so that a probe passes other entries without reading them, over a chunked
 // arena of entries laid out as
 // [key 8][count << 24 | length 8][length 8, only for entries of 16 MB or more][bytes],

@@ -432,7 +432,7 @@ TEST(StringPool, CostPerDistinctTextStaysSmall) {
     pool.internText(textKey(text), text);
   }
   double perText = double(pool.memoryBytes() - textBytes) / kTexts;
-  EXPECT_LE(perText, 32.0);
+  EXPECT_LE(perText, 33.0);
 }
 
 TEST(StringPool, SetProgressInstallsSlotThree) {
