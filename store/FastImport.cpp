@@ -310,7 +310,9 @@ class FieldTyper {
     const uint64_t key = keyOf(p, n, ascii);
     if (key == 0) return false;
     cell.value = key;
-    mTexts.addOnce(p, n, key);
+    const bool staged = ascii && mKeyOf == nullptr ? mTexts.stageAscii(p, n, key)
+                                                   : mTexts.stageWide(mWide.data(), mDecoded, key);
+    if (!staged) mTexts.addOnce(p, n, key);
     return true;
   }
 
@@ -324,12 +326,13 @@ class FieldTyper {
     return true;
   }
 
-  // The text key of a field's raw bytes.
+  // The text key of a field's raw bytes. Unless the bytes are ASCII and keyed
+  // as such, the field is decoded on the way: its mDecoded units in mWide.
   uint64_t keyOf(const char* p, size_t n, bool ascii) {
     if (ascii && mKeyOf == nullptr) return asciiTextKey(p, n);
     if (mWide.size() < n + 1) mWide.resize(n + 1);
-    const size_t m = decodeField(mKind, p, n, mWide.data());
-    const std::u16string_view t(mWide.data(), m);
+    mDecoded = decodeField(mKind, p, n, mWide.data());
+    const std::u16string_view t(mWide.data(), mDecoded);
     return mKeyOf ? mKeyOf(t) : textKey(t);
   }
 
@@ -337,7 +340,8 @@ class FieldTyper {
   LocalTexts& mTexts;
   KeyFn mKeyOf;
   std::vector<char16_t> mWide;
-  size_t mColumn = 0;  // of the field being typed
+  size_t mDecoded = 0;  // units keyOf() decoded into mWide
+  size_t mColumn = 0;   // of the field being typed
   ColumnWatches mWatch;
 };
 

@@ -19,9 +19,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <emmintrin.h>
 
 #include "platform/CodePage.h"
 #include "store/RowReader.h"
@@ -153,12 +156,43 @@ class LocalTexts {
     if (mOnce.size() >= mSlotCount / 2 || mOnceArena.size() >= mArenaBytes) flushOnce();
   }
 
+  // addOnce for a text of 7-bit ASCII bytes (no NUL), or one decoded already
+  // (m units, no NUL): laid out in this thread's stage of its key's shard as
+  // the pool stores it, so that the hand-over copies it once. False, with
+  // nothing done, for a text too long to stage (addOnce takes it).
+  bool stageAscii(const char* p, size_t n, uint64_t key) {
+    char* at = stageRoom(key, (n + 1) * 2);
+    if (at == nullptr) return false;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {  // eight bytes to eight units at a time
+      const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 2 * i), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+    }
+    for (; i < n; ++i) {
+      at[2 * i] = p[i];
+      at[2 * i + 1] = 0;
+    }
+    stageEnd(key, (n + 1) * 2);
+    return true;
+  }
+  bool stageWide(const char16_t* units, size_t m, uint64_t key) {
+    char* at = stageRoom(key, (m + 1) * 2);
+    if (at == nullptr) return false;
+    std::memcpy(at, units, m * 2);
+    stageEnd(key, (m + 1) * 2);
+    return true;
+  }
+
   // Hands counts to the pool, as pending texts (StringPool::appendPending:
-  // the import indexes them once its workers are done). A partial flush (the table is full) keeps the fields seen more
-  // than once since they came in, so hot texts stay here and cost the pool
-  // one call in all; the final flush hands over everything.
+  // the import indexes them once its workers are done). A partial flush (the
+  // table is full) keeps the fields seen more than once since they came in,
+  // so hot texts stay here and cost the pool one call in all; the final
+  // flush hands over everything.
   void flush(bool all = false) {
-    if (all) flushOnce();
+    if (all) {
+      flushOnce();
+      flushStages();
+    }
     std::vector<Slot> kept, handed;
     size_t keptBytes = 0;
     handed.reserve(mUsed.size());
@@ -196,6 +230,54 @@ class LocalTexts {
     uint32_t offset = 0;  // of the raw bytes in mArena
     uint32_t length = 0;
   };
+
+  // Staged texts (stageAscii, stageWide): per shard of the pool, entries laid
+  // out as StringPool::appendPendingEntries takes them, handed over once
+  // STAGE_BYTES are used, or later while another thread holds the shard, but
+  // before STAGE_LIMIT.
+  static constexpr size_t STAGED_UNITS_BYTES = 512;  // the longest text staged, its NUL included
+  static constexpr size_t STAGE_BYTES = 2048, STAGE_LIMIT = 4 * STAGE_BYTES;
+  static constexpr size_t STAGE_ROOM = STAGE_LIMIT;
+
+  // Where a text of `bytes` bytes goes in its shard's stage (after the head), the
+  // stage handed over first when full; null when the text is too long to stage.
+  char* stageRoom(uint64_t key, size_t bytes) {
+    if (bytes > STAGED_UNITS_BYTES) return nullptr;
+    if (!mStage) {
+      mStage.reset(new char[StringPool::SHARD_COUNT * STAGE_ROOM]);
+      std::fill(mStageUsed, mStageUsed + StringPool::SHARD_COUNT, 0);
+    }
+    const size_t shard = StringPool::shardIndex(key);
+    const size_t after = mStageUsed[shard] + StringPool::stagedBytes(bytes);
+    if (after > STAGE_BYTES) flushStage(shard, after > STAGE_LIMIT);  // kept when busy, up to the limit
+    return mStage.get() + shard * STAGE_ROOM + mStageUsed[shard] + StringPool::STAGED_HEAD;
+  }
+  // Ends the text that stageRoom() placed, of `bytes` bytes whose last two are its
+  // NUL (written here): its head, zeros to the end of its room.
+  void stageEnd(uint64_t key, size_t bytes) {
+    const size_t shard = StringPool::shardIndex(key);
+    char* entry = mStage.get() + shard * STAGE_ROOM + mStageUsed[shard];
+    StringPool::stageHead(entry, key, bytes, 1);
+    const size_t room = StringPool::stagedBytes(bytes);
+    std::memset(entry + StringPool::STAGED_HEAD + bytes - 2, 0, room - StringPool::STAGED_HEAD - bytes + 2);
+    mStageUsed[shard] += room;
+  }
+  // False, with the stage kept, when `wait` is off and another thread holds
+  // the shard.
+  bool flushStage(size_t shard, bool wait = true) {
+    if (!mPool.appendPendingEntries(shard, mStage.get() + shard * STAGE_ROOM, mStageUsed[shard], wait))
+      return false;
+    mStageUsed[shard] = 0;
+    return true;
+  }
+  // Every stage, starting at a shard of this thread's own.
+  void flushStages() {
+    if (!mStage) return;
+    for (size_t k = 0; k < StringPool::SHARD_COUNT; ++k) {
+      const size_t shard = (mFirstShard + k) % StringPool::SHARD_COUNT;
+      if (mStageUsed[shard] != 0) flushStage(shard);
+    }
+  }
 
   // Adds the entries to the pool one shard at a time (one lock each), in the
   // order of the pool's shards starting at a shard of this thread's own, so
@@ -249,6 +331,8 @@ class LocalTexts {
   std::vector<Slot> mOnce;  // fields handed over without the table (addOnce)
   std::string mOnceArena;   // their raw bytes
   std::vector<char16_t> mWide;
+  std::unique_ptr<char[]> mStage;  // SHARD_COUNT stages of STAGE_ROOM bytes, made when first used
+  size_t mStageUsed[StringPool::SHARD_COUNT];
 };
 
 }  // namespace

@@ -605,11 +605,45 @@ void StringPool::appendPending(const CountedText* texts, size_t n) {
     assert(t.count <= MAX_COUNT);
     s.pending.push_back(s.appendEntry(t.key, t.bytes, t.len, t.count));
   }
-  // Indexed once they are many: a batch of a quarter of the table's lines or more
-  // walks most of its pages in order, and entries that turn out to repeat a held text
-  // do not pile up in the arena.
+  indexIfMany(s);
+}
+
+// Indexes a shard's pending entries once they are many: a batch of a quarter of the
+// table's lines or more walks most of its pages in order, and entries that turn out to
+// repeat a held text do not pile up in the arena. The shard's lock is held.
+void StringPool::indexIfMany(Shard& s) {
   const size_t lines = s.mask ? lineCount(s.mask + 1) : 0;
   if (s.pending.size() >= std::max<size_t>(4096, lines / 4)) addCounter(s.indexPending(), true);
+}
+
+void StringPool::stageHead(char* at, uint64_t key, size_t len, uint64_t count) {
+  assert(len != 0 && len <= STAGED_TEXT_MAX && count != 0 && count <= MAX_COUNT);
+  store64(at, key);
+  store64(at + 8, (count << COUNT_SHIFT) | len);
+}
+
+bool StringPool::appendPendingEntries(size_t shard, const char* entries, size_t bytes, bool wait) {
+  static_assert(STAGED_HEAD == HEAD && STAGED_TEXT_MAX < LONG_LEN && STAGED_TEXT_MAX + HEAD < DEDICATED_FROM);
+  assert(shard < size_t(SHARD_COUNT));
+  if (bytes == 0) return true;
+  Shard& s = mShards[shard];
+  std::unique_lock<std::mutex> guard(s.lock, std::defer_lock);
+  if (!wait && !guard.try_lock()) return false;
+  if (wait) guard.lock();
+  const size_t most = bytes / stagedBytes(1);
+  if (s.pending.capacity() < s.pending.size() + most)
+    s.pending.reserve(std::max(s.pending.capacity() * 2, s.pending.size() + most));
+  for (size_t at = 0; at < bytes;) {
+    const char* e = entries + at;
+    assert(shardIndex(Shard::keyOf(e)) == shard && Shard::lenOf(e) <= STAGED_TEXT_MAX);
+    const size_t size = entrySize(Shard::lenOf(e));
+    const uint32_t ref = s.arena.allocate(size);
+    std::memcpy(s.at(ref), e, size);
+    s.pending.push_back(ref);
+    at += size;
+  }
+  indexIfMany(s);
+  return true;
 }
 
 bool StringPool::indexPending(unsigned threads) {

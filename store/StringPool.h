@@ -79,6 +79,16 @@ class StringPool {
   // indexPending() only appendPending() may run.
   void appendPending(const CountedText* texts, size_t n);
   bool indexPending(unsigned threads);
+  // appendPending() for texts a caller has already laid out as the pool stores them,
+  // back to back in `bytes` bytes, all of shard `shard`: each takes stagedBytes(len) for
+  // a text of len bytes (1 .. STAGED_TEXT_MAX), its head written by stageHead() at its
+  // start and its bytes following the head, the rest of its room zero. Unless `wait`,
+  // returns false, with nothing done, when another thread holds the shard (indexing
+  // it, say), so that the caller may hand over later instead of waiting.
+  static constexpr size_t STAGED_HEAD = 16, STAGED_TEXT_MAX = 4096;
+  static size_t stagedBytes(size_t len) { return (STAGED_HEAD + len + 3) / 4 * 4; }
+  static void stageHead(char* at, uint64_t key, size_t len, uint64_t count);
+  bool appendPendingEntries(size_t shard, const char* entries, size_t bytes, bool wait = true);
   // Merging another pool (an appended file's texts) shard by shard on up to `threads`
   // threads; both pools must be left to the caller meanwhile. clashesWith() tells
   // whether a key of `other` is held here by different bytes (the merge could not keep
@@ -173,6 +183,7 @@ class StringPool {
 
  private:
   Shard& shardOf(uint64_t key) const;
+  void indexIfMany(Shard& s);
   uint64_t internTail(uint64_t key, const void* bytes, size_t len, size_t zeroTail);
   void forEachRaw(void (*fn)(void*, uint64_t, const char*, size_t, uint64_t), void* ctx) const;
   void addCounter(int64_t delta, bool atomic);

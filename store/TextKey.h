@@ -41,7 +41,7 @@ inline uint64_t textKey(std::u16string_view text) {
 
 // A cheap hash of raw bytes, eight at a time, for tables of texts local to one
 // reading (not a text key: texts are stored under textKey).
-inline uint64_t bytesHash(const char* p, size_t n) {
+inline __attribute__((always_inline)) uint64_t bytesHash(const char* p, size_t n) {
   uint64_t h = 0x9E3779B97F4A7C15ULL ^ n;
   for (; n >= 8; p += 8, n -= 8) {
     uint64_t w;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <random>
 #include <thread>
@@ -206,9 +207,24 @@ void appendByShard(StringPool& pool, std::vector<StringPool::CountedText> texts)
   }
 }
 
+// The same laid out as the pool stores them (appendPendingEntries), a shard at a time.
+void stageByShard(StringPool& pool, const std::vector<StringPool::CountedText>& texts) {
+  std::vector<std::string> stages(StringPool::SHARD_COUNT);
+  for (const StringPool::CountedText& t : texts) {
+    std::string& stage = stages[StringPool::shardIndex(t.key)];
+    const size_t at = stage.size();
+    stage.resize(at + StringPool::stagedBytes(t.len), '\0');
+    StringPool::stageHead(stage.data() + at, t.key, t.len, t.count);
+    std::memcpy(stage.data() + at + StringPool::STAGED_HEAD, t.bytes, t.len);
+  }
+  for (size_t shard = 0; shard < stages.size(); ++shard)
+    EXPECT_TRUE(pool.appendPendingEntries(shard, stages[shard].data(), stages[shard].size()));
+}
+
 // Texts handed over pending from several threads, each text by every thread and some
 // twice (enough per shard that a shard indexes its own pending texts on the way, and
-// repeats meet both indexed and pending copies), come out as addCounted makes them.
+// repeats meet both indexed and pending copies), come out as addCounted makes them,
+// whether handed over as texts or laid out already (half the threads each).
 TEST(StringPool, PendingTextsFromManyThreadsMatchAddCounted) {
   constexpr int kThreads = 8, kTexts = 40000;
   std::vector<std::string> bytesOf(kTexts);
@@ -229,11 +245,11 @@ TEST(StringPool, PendingTextsFromManyThreadsMatchAddCounted) {
         batch.push_back({keyOf[k], bytesOf[k].data(), bytesOf[k].size(), uint64_t(1 + k % 3)});
         if (k % 5 == 0) batch.push_back({keyOf[k], bytesOf[k].data(), bytesOf[k].size(), 1});
         if (batch.size() >= 3000) {
-          appendByShard(pool, batch);
+          t % 2 ? stageByShard(pool, batch) : appendByShard(pool, batch);
           batch.clear();
         }
       }
-      appendByShard(pool, batch);
+      t % 2 ? stageByShard(pool, batch) : appendByShard(pool, batch);
     });
   }
   for (auto& th : threads) th.join();
