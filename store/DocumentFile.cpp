@@ -252,20 +252,105 @@ void reserveForSection(StringPool& pool, uint64_t section, uint64_t consumed, ui
   if (estimate > double(entries)) pool.reserve(size_t(estimate) - size_t(entries), threads);
 }
 
+// The entries of a stretch of a block of the pool section, found by walking their heads
+// from a start: their offsets in the block, in order, what they add up to, and where
+// and why the walk stopped.
+struct HeadWalk {
+  enum Stop { LIMIT, CUT, BAD };  // reached its limit; an entry runs past the block; an entry fails its check
+  std::vector<uint32_t> starts;
+  size_t start = 0, end = 0;  // where it began and stopped
+  Stop stop = LIMIT;
+  bool sorted = true;                    // the entries' shards never fall
+  size_t firstShard = 0, lastShard = 0;  // of its first and last entry
+  uint64_t taken = 0, stored = 0;        // the entries' L, and those holding bytes
+  int64_t poolBytes = 0;                 // accountedBytes of the stored bytes
+
+  // Walks block[at, have) (block[0] lying at `offset` of a file of `fileSize` bytes)
+  // while entries begin before `limit`, each whole in the block and passing its check.
+  void walk(const char* block, size_t have, uint64_t offset, uint64_t fileSize, size_t at, size_t limit) {
+    starts.clear();
+    if (limit > at) starts.reserve((limit - at) / (ENTRY_HEAD_BYTES + COUNT_BYTES) + 1);  // the most there can be
+    start = at;
+    stop = LIMIT;
+    sorted = true;
+    taken = stored = 0;
+    poolBytes = 0;
+    while (at < limit) {
+      if (have - at < ENTRY_HEAD_BYTES) {
+        stop = CUT;
+        break;
+      }
+      uint64_t key, len;
+      std::memcpy(&key, block + at, 8);
+      std::memcpy(&len, block + at + 8, 8);
+      if (!checkEntry(key, len, offset + at, fileSize)) {
+        stop = BAD;
+        break;
+      }
+      if (len > have - at - ENTRY_HEAD_BYTES) {
+        stop = CUT;
+        break;
+      }
+      const size_t shard = StringPool::shardIndex(key);
+      if (starts.empty()) firstShard = shard;
+      else sorted = sorted && shard >= lastShard;
+      lastShard = shard;
+      starts.push_back(uint32_t(at));
+      taken += len;
+      if (len > COUNT_BYTES) {
+        ++stored;
+        poolBytes += StringPool::accountedBytes(size_t(len - COUNT_BYTES));
+      }
+      at += ENTRY_HEAD_BYTES + len;
+    }
+    end = at;
+  }
+};
+
+// A guess at the first entry that begins in block[from, limit): the first offset from
+// which CHAIN entries in a row pass their checks (or reach the block's end), else
+// `limit`. Text and counts read as a head mostly fail at once, a length read from text
+// being far beyond the file. Only a guess: the caller checks that the stretch before
+// ends where the guess begins.
+size_t guessEntryStart(const char* block, size_t have, uint64_t offset, uint64_t fileSize, size_t from,
+                       size_t limit) {
+  constexpr int CHAIN = 4;
+  for (size_t at = from; at < limit; ++at) {
+    size_t p = at;
+    int k = 0;
+    for (; k < CHAIN && have - p >= ENTRY_HEAD_BYTES; ++k) {
+      uint64_t key, len;
+      std::memcpy(&key, block + p, 8);
+      std::memcpy(&len, block + p + 8, 8);
+      if (!checkEntry(key, len, offset + p, fileSize)) break;
+      if (len > have - p - ENTRY_HEAD_BYTES) {
+        k = CHAIN;  // runs past the block: nothing more to check
+        break;
+      }
+      p += ENTRY_HEAD_BYTES + len;
+    }
+    if (k == CHAIN || have - p < ENTRY_HEAD_BYTES) return at;
+  }
+  return limit;
+}
+
 // Reading, first step: every entry of the pool section into the pool as it stands in
 // the file (a later entry under the same key replaces an earlier one), each with a
-// count of 1 until the references are counted. poolBytes() then gives what the stored
+// count of 0 until the references are counted (the pool is in its recount from the
+// start: StringPool::putUncounted). poolBytes() then gives what the stored
 // entries add up to: a damaged head's figure is not believed.
 //
 // The pool's tables are made large enough before the first entry goes in: entries come
 // in the order of the saving pool's tables, and storing them in that order into tables
 // that are still growing piles them into long probe runs.
 //
-// The section is read a large block at a time (its pieces on several threads); one
-// pass over the block's entry heads checks them and notes where each begins, and then
-// several threads sort them by the pool shard that holds them and store them, each
-// shard by one thread in the order of the file (so a repeated key ends as the last
-// entry gives it).
+// The section is read a large block at a time (its pieces on several threads); the
+// block's entry heads are checked and where each entry begins noted, by several threads
+// each over a stretch of the block from a guessed first entry (a stretch whose guess
+// proves wrong is walked again from where the stretch before it ended), and then
+// several threads sort them by the pool shard that holds them (unless they lie so
+// already) and store them, each shard by one thread in the order of the file (so a
+// repeated key ends as the last entry gives it).
 //
 // A saved pool lies in the file shard after shard, so a block holds the entries of
 // only a few shards and no more threads than those can store it. A block is therefore
@@ -313,14 +398,14 @@ class PoolLoader {
         have += want;
         end = offset + have == mLay.fileSize;
       }
-      size_t used = 0;
-      while (have - used >= ENTRY_HEAD_BYTES) {
+      const HeadWalk::Stop stop = walkBlock(block, have, offset);
+      size_t used = mWalkEnd;
+      if (stop == HeadWalk::BAD) return false;
+      if (stop == HeadWalk::CUT && have - used >= ENTRY_HEAD_BYTES) {
         uint64_t key, len;
         std::memcpy(&key, block + used, 8);
         std::memcpy(&len, block + used + 8, 8);
-        if (!checkEntry(key, len, offset + used, mLay.fileSize)) return false;
-        if (len > have - used - ENTRY_HEAD_BYTES) {
-          if (len <= mBlockBytes) break;  // the rest comes with the next block
+        if (len > mBlockBytes) {
           // Larger than a block: read on its own, after the entries before it.
           storeQueued(block, used);
           spill.assign(block + used + ENTRY_HEAD_BYTES, have - used - ENTRY_HEAD_BYTES);
@@ -331,15 +416,11 @@ class PoolLoader {
           if (!readSpread(f, spill.data() + had, len - had, rest, mThreads)) return false;
           account(len);
           reserveIfDue();
-          mCore.mPool.put(key, spill.data(), size_t(len - COUNT_BYTES), 1);
+          mCore.mPool.putUncounted(key, spill.data(), size_t(len - COUNT_BYTES));
           offset += used + ENTRY_HEAD_BYTES + len;
           used = have = 0;
           end = offset == mLay.fileSize;
-          break;
         }
-        account(len);
-        mQueued.push_back(uint32_t(used));
-        used += ENTRY_HEAD_BYTES + len;
       }
       if (have == 0) continue;
       if (used == 0 && end) return false;  // a cut entry at the end of the file
@@ -368,38 +449,118 @@ class PoolLoader {
       ++mStored;
       mPoolBytes += StringPool::accountedBytes(size_t(len - COUNT_BYTES));
     }
+    taken(len, 1);
+  }
+  // Takes note of `entries` entries of `len` stored bytes in all (their figures noted
+  // by the caller), reporting each step of progress they pass.
+  void taken(uint64_t len, uint64_t entries) {
     mTaken += len;
-    ++mEntries;
-    if (mTaken >= mNextReport && mPlan.poolStep) {
-      const uint64_t step = uint64_t(mPlan.poolStep);
-      mReported = int64_t(mTaken / step);
-      mNextReport = (uint64_t(mReported) + 1) * step;
-      mCore.reportProgress(mCounter + mReported);
+    mEntries += entries;
+    if (mTaken < mNextReport || !mPlan.poolStep) return;
+    const uint64_t step = uint64_t(mPlan.poolStep);
+    for (const int64_t last = int64_t(mTaken / step); mReported < last;)
+      mCore.reportProgress(mCounter + ++mReported);
+    mNextReport = (uint64_t(mReported) + 1) * step;
+  }
+
+  // Walks the entry heads of block[0, have) (block[0] lying at `offset`) into mRuns,
+  // the stretches on several threads, and takes note of them; returns why the walk
+  // stopped, at mWalkEnd. Sets mQueuedSorted when their shards never fall.
+  HeadWalk::Stop walkBlock(const char* block, size_t have, uint64_t offset) {
+    constexpr uint64_t LEAST_STRETCH = 4096;  // a smaller block is walked by one thread
+    const auto parts =
+        unsigned(std::min<uint64_t>(mThreads, std::max<uint64_t>(1, have / std::max(mMinEach, LEAST_STRETCH))));
+    if (mWalks.size() < parts) mWalks.resize(parts);
+    parallelChunks(have, parts, [&](unsigned p, size_t from, size_t to) {
+      const size_t start = p == 0 ? 0 : guessEntryStart(block, have, offset, mLay.fileSize, from, to);
+      mWalks[p].walk(block, have, offset, mLay.fileSize, start, to);
+    });
+    // The stretches in order: each whose walk began where the last one ended is right
+    // (the first begins at an entry); any other is walked again from there.
+    mRuns.clear();
+    mQueuedSorted = true;
+    size_t at = 0, lastShard = 0;
+    HeadWalk::Stop stop = HeadWalk::LIMIT;
+    for (unsigned p = 0; p < parts && stop == HeadWalk::LIMIT; ++p) {
+      HeadWalk& w = mWalks[p];
+      const size_t to = p + 1 < parts ? have * (p + 1) / parts : have;
+      if (at >= to) continue;  // an entry before covers the stretch
+      if (w.start != at) w.walk(block, have, offset, mLay.fileSize, at, to);
+      if (!w.starts.empty()) {
+        mQueuedSorted = mQueuedSorted && w.sorted && (mRuns.empty() || w.firstShard >= lastShard);
+        lastShard = w.lastShard;
+        mRuns.push_back(&w);
+      }
+      mStored += w.stored;
+      mPoolBytes += w.poolBytes;
+      taken(w.taken, w.starts.size());
+      at = w.end;
+      stop = w.stop;
     }
+    mWalkEnd = at;
+    return stop;
   }
 
   // Stores the queued entries of `block`, which lie in its first `bytes` bytes, on
-  // several threads: each takes a share of the entries and counts, then places, them
-  // by the shard that holds them (a share's entries after the earlier shares'), and
-  // then each shard is stored by one thread in the order of the file. The stored count
-  // is not read: every entry goes in with a count of 1 and takes the references the
-  // sheet holds later.
+  // several threads: unless each shard's entries lie together already, each thread
+  // takes a share of the entries and counts, then places, them by the shard that holds
+  // them (a share's entries after the earlier shares'), and then each shard is stored
+  // by one thread in the order of the file. The stored count is not read: every entry
+  // goes in with a count of 0 and takes the references the sheet holds later.
   void storeQueued(const char* block, size_t bytes) {
-    const size_t n = mQueued.size();
+    size_t n = 0;
+    for (const HeadWalk* run : mRuns) n += run->starts.size();
     if (n == 0) return;
     reserveIfDue();
     const auto threads = unsigned(std::min<size_t>(n, threadCount(bytes, size_t(mMinEach), mThreads)));
-    auto shardAt = [&](size_t k) {
+    auto shardOf = [&](uint32_t at) {
       uint64_t key;
-      std::memcpy(&key, block + mQueued[k], 8);
+      std::memcpy(&key, block + at, 8);
       return StringPool::shardIndex(key);
     };
+    auto put = [&](uint32_t at) {
+      uint64_t key, len;
+      std::memcpy(&key, block + at, 8);
+      std::memcpy(&len, block + at + 8, 8);
+      mCore.mPool.putUncounted(key, block + at + ENTRY_HEAD_BYTES, size_t(len - COUNT_BYTES));
+    };
+    std::atomic<size_t> next{0};
+    if (mQueuedSorted) {  // each shard's entries lie together already, in the runs in order
+      parallelChunks(threads, threads, [&](unsigned, size_t, size_t) {
+        for (size_t sh; (sh = next++) < SHARDS;) {
+          for (const HeadWalk* run : mRuns) {
+            if (sh < run->firstShard || sh > run->lastShard) continue;
+            const auto& starts = run->starts;
+            const auto first =
+                std::partition_point(starts.begin(), starts.end(), [&](uint32_t at) { return shardOf(at) < sh; });
+            for (auto it = first; it != starts.end() && shardOf(*it) == sh; ++it) put(*it);
+          }
+        }
+      });
+    } else {
+      mQueued.clear();
+      for (const HeadWalk* run : mRuns) mQueued.insert(mQueued.end(), run->starts.begin(), run->starts.end());
+      size_t start[SHARDS + 1];
+      sortQueuedByShard(
+          threads, [&](size_t k) { return shardOf(mQueued[k]); }, start);
+      parallelChunks(threads, threads, [&](unsigned, size_t, size_t) {
+        for (size_t sh; (sh = next++) < SHARDS;)
+          for (size_t k = start[sh]; k < start[sh + 1]; ++k) put(mOrder[k]);
+      });
+    }
+    mRuns.clear();
+  }
+
+  // mQueued into mOrder by the shard of each entry (file order within each), on
+  // `threads` threads; start[sh] is where shard sh's entries begin.
+  template <class ShardAt>
+  void sortQueuedByShard(unsigned threads, ShardAt&& shardAt, size_t* start) {
+    const size_t n = mQueued.size();
     mPlace.assign(size_t(threads) * SHARDS, 0);  // [share][shard]: entries, then next place
     parallelChunks(n, threads, [&](unsigned w, size_t from, size_t to) {
       size_t* mine = &mPlace[size_t(w) * SHARDS];
       for (size_t k = from; k < to; ++k) ++mine[shardAt(k)];
     });
-    size_t start[SHARDS + 1];
     size_t sum = 0;
     for (size_t sh = 0; sh < SHARDS; ++sh) {
       start[sh] = sum;
@@ -415,20 +576,6 @@ class PoolLoader {
       size_t* mine = &mPlace[size_t(w) * SHARDS];
       for (size_t k = from; k < to; ++k) mOrder[mine[shardAt(k)]++] = mQueued[k];
     });
-    std::atomic<size_t> next{0};
-    StringPool& pool = mCore.mPool;
-    parallelChunks(threads, threads, [&](unsigned, size_t, size_t) {
-      for (size_t sh; (sh = next++) < SHARDS;) {
-        for (size_t k = start[sh]; k < start[sh + 1]; ++k) {
-          const char* e = block + mOrder[k];
-          uint64_t key, len;
-          std::memcpy(&key, e, 8);
-          std::memcpy(&len, e + 8, 8);
-          pool.put(key, e + ENTRY_HEAD_BYTES, size_t(len - COUNT_BYTES), 1);
-        }
-      }
-    });
-    mQueued.clear();
   }
 
   // Without a usable head figure, room for the rest of the section once enough of it is
@@ -453,14 +600,18 @@ class PoolLoader {
   uint64_t mTaken = 0, mEntries = 0, mStored = 0;
 
   int64_t mReported = 0, mPoolBytes = 0;
-  uint64_t mNextReport = UINT64_MAX;  // mTaken at which the next report is due
-  std::vector<uint32_t> mQueued;      // offsets in the block of the entries not yet stored
-  std::vector<uint32_t> mOrder;       // the same sorted by shard (file order within each)
-  std::vector<size_t> mPlace;         // storeQueued's counts and places
+  uint64_t mNextReport = UINT64_MAX;   // mTaken at which the next report is due
+  std::vector<const HeadWalk*> mRuns;  // the walks of the entries not yet stored, in order
+  bool mQueuedSorted = true;           // their shards never fall
+  std::vector<uint32_t> mQueued;       // their offsets in the block, when they must be sorted
+  std::vector<uint32_t> mOrder;        // the same sorted by shard (file order within each)
+  std::vector<size_t> mPlace;          // storeQueued's counts and places
+  std::vector<HeadWalk> mWalks;        // walkBlock's stretches
+  size_t mWalkEnd = 0;                 // where walkBlock stopped
 };
 
 // Counts the references that rows hold into the pool while the rows are read. The pool
-// holds the file's entries with their counts cleared (beginRecount).
+// holds the file's entries, uncounted (beginRecount, putUncounted).
 //
 // Each worker first counts its keys in a small table of its own (HotKeys), so that the
 // texts a column repeats (a city, a name, a date) reach the pool as one key with its
@@ -889,12 +1040,12 @@ bool readDocument(CDataCore& core, FILE* f, const IoOptions& options) {
   core.reportProgress(10);
   const ReadProgress progress =
       planReadProgress(lay.rows, lay.cellBytes, head.mPoolBytes, fileSize - lay.poolStart);
+  const RowPlan plan = planRows(options, lay);
+  core.mPool.beginRecount(plan.workers);  // the pool is empty: the entries go in uncounted
   PoolLoader loader(core, lay, progress, 10, head.mPoolBytes, options);
   if (!loader.load(f)) return false;
   int64_t counter = loader.counter();
-  const RowPlan plan = planRows(options, lay);
   RefCounter refs(core.mPool, plan.workers, plan.localRun, plan.commonRun, plan.hotSlots);
-  core.mPool.beginRecount(plan.workers);
   Cell** rows;
   if (!readRows(core, f, lay, progress, plan, refs, counter, rows)) return false;
   static_cast<DocHeader&>(core) = head;

@@ -196,6 +196,7 @@ struct StringPool::Shard {
   // live bytes, not in `used` nor in the byte counter.
   std::vector<uint32_t> pending;
   bool collided = false;  // a pending entry's key was held by different bytes
+  size_t counted = 0;     // entries whose count rose from 0 since beginRecount()
 
   ~Shard() { reset(); }
 
@@ -207,6 +208,7 @@ struct StringPool::Shard {
     used = 0;
     std::vector<uint32_t>().swap(pending);
     collided = false;
+    counted = 0;
   }
 
   char* at(uint32_t ref) const { return arena.at(ref); }
@@ -718,6 +720,14 @@ void StringPool::prefetch(uint64_t key) const {
 }
 
 void StringPool::put(uint64_t key, const void* bytes, size_t len, uint64_t count) {
+  if (len != 0 && count != 0) putCounted(key, bytes, len, std::min(count, MAX_COUNT));
+  else putCounted(key, bytes, 0, 0);
+}
+
+void StringPool::putUncounted(uint64_t key, const void* bytes, size_t len) { putCounted(key, bytes, len, 0); }
+
+// put() that stores `len` bytes with `count` (0 too) unless len is 0.
+void StringPool::putCounted(uint64_t key, const void* bytes, size_t len, uint64_t count) {
   Shard& s = shardOf(key);
   const uint64_t mixed = mix(key);
   uint64_t free = 0;
@@ -731,8 +741,7 @@ void StringPool::put(uint64_t key, const void* bytes, size_t len, uint64_t count
       probed = true;
     }
   }
-  if (len == 0 || count == 0) return;
-  if (count > MAX_COUNT) count = MAX_COUNT;
+  if (len == 0) return;
   if (probed && s.roomForOne()) s.createAt(free, key, mixed, bytes, len, count);
   else s.create(key, bytes, len, count);
 }
@@ -861,6 +870,7 @@ void StringPool::beginRecount(unsigned threads) {
   parallelChunks(SHARD_COUNT, threads, [&](unsigned, size_t from, size_t to) {
     for (size_t si = from; si < to; ++si) {
       Shard& s = mShards[si];
+      s.counted = 0;
       for (uint64_t i = 0; s.used && i <= s.mask; ++i)
         if (s.refAt(i) != 0) Shard::setCount(s.at(s.refAt(i)), 0);
     }
@@ -893,6 +903,7 @@ size_t StringPool::countInShard(size_t shard, const uint64_t* keys, size_t n, ui
     }
     char* e = s.at(ref);
     const uint64_t count = Shard::countOf(e);
+    s.counted += count == 0;
     if (count < MAX_COUNT) Shard::setCount(e, count + 1);
   }
   return absent;
@@ -912,6 +923,7 @@ size_t StringPool::addCountsInShard(size_t shard, const KeyCount* items, size_t 
     }
     char* e = s.at(ref);
     const uint64_t count = Shard::countOf(e);
+    s.counted += count == 0;
     Shard::setCount(e, count + std::min(items[k].count, MAX_COUNT - count));
   }
   return absent;
@@ -925,7 +937,7 @@ void StringPool::endRecount(unsigned threads) {
     try {
       for (size_t si = from; si < to; ++si) {
         Shard& s = mShards[si];
-        if (s.used == 0) continue;
+        if (s.used == 0 || s.counted == s.used) continue;  // every entry counted
         unused.clear();
         for (uint64_t i = 0; i <= s.mask; ++i) {
           if (s.refAt(i) == 0) continue;

@@ -135,7 +135,10 @@ class StringPool {
   // keys[0..n), which all lie in shard `shard` (shardIndex), and returns how many of
   // them are not stored (a count stops at MAX_COUNT); endRecount() removes the entries
   // still at 0, the byte counter following. In between only countInShard() may run,
-  // concurrently only for different shards.
+  // concurrently only for different shards, and, before any counting, putUncounted():
+  // put() of an entry with a count of 0, for a pool filled after beginRecount(), whose
+  // walk of the entries then has nothing to clear. endRecount() walks only the shards
+  // where some entry was left uncounted.
   // `scratch`, when given, has room for n keys: the keys are then taken in the order of
   // their home slots, so that a long run walks the table and the arena forward instead
   // of at random (the counts come out the same).
@@ -143,6 +146,7 @@ class StringPool {
   // addCountsInShard() is countInShard() for keys that come with a number of
   // references each (at least 1); it returns how many of the keys are not stored.
   void beginRecount(unsigned threads = 1);
+  void putUncounted(uint64_t key, const void* bytes, size_t len);
   size_t countInShard(size_t shard, const uint64_t* keys, size_t n, uint64_t* scratch = nullptr);
   struct KeyCount {
     uint64_t key;
@@ -184,6 +188,7 @@ class StringPool {
  private:
   Shard& shardOf(uint64_t key) const;
   void indexIfMany(Shard& s);
+  void putCounted(uint64_t key, const void* bytes, size_t len, uint64_t count);
   uint64_t internTail(uint64_t key, const void* bytes, size_t len, size_t zeroTail);
   void forEachRaw(void (*fn)(void*, uint64_t, const char*, size_t, uint64_t), void* ctx) const;
   void addCounter(int64_t delta, bool atomic);

@@ -148,6 +148,26 @@ TEST(MvtParallelRead, TextsRepeatedThenDroppedAreCountedOnce) {
   expectSavedSheetReadsOnEveryRoad(source, dir.path("changing.mvt"));
 }
 
+// Entries whose stored bytes read like runs of entry heads (a key, a length of 8, a
+// count), so that the reader's guesses at where entries begin in a stretch of the pool
+// section land inside them: every road reads what the sequential one reads.
+TEST(MvtParallelRead, EntriesThatLookLikeEntryHeadsDoNotMisleadTheReader) {
+  constexpr uint64_t ENTRIES = 3000, ROWS_MADE = 200;
+  Bytes fakes;
+  for (int k = 0; k < 6; ++k) fakes.entry(0x1234 + k, "", 9);
+  Bytes f;
+  f.head(ROWS_MADE, 2, 0);
+  for (uint64_t r = 0; r < ROWS_MADE; ++r) f.cell(CELL_INT64, 0, 0).cell(CELL_TEXT, 0, keyOfText(r * 7 % ENTRIES));
+  for (uint64_t i = 0; i < ENTRIES; ++i) f.entry(keyOfText(i), fakes.s + std::to_string(i), 1);
+  ScratchDir dir;
+  writeBytes(dir.native("fakes.mvt"), f.s);
+  CDataCore sequential;
+  sequential.mIoTuning.parallel = false;
+  ASSERT_TRUE(sequential.read(dir.path("fakes.mvt")));
+  EXPECT_EQ(sequential.mPool.size(), ROWS_MADE);
+  expectEveryRoadReads(dir.path("fakes.mvt"), sequential, storageOf(sequential));
+}
+
 // Cut in the head, among the cells, at the start of the pool (a document without texts,
 // whose references are all emptied), in an entry's head, among the entries, in the
 // large entry and one byte before the end: every road does what the sequential one
