@@ -120,7 +120,8 @@ inline size_t digitRun(const char* p, size_t limit, uint64_t& value) {
 // numberValueOf for 7-bit ASCII bytes text[0, n) holding no NUL, of which the 7 bytes
 // after the end may be read (whatever they hold): the same results, the digits taken
 // eight at a time.
-inline __attribute__((always_inline)) int paddedAsciiNumberValue(const char* text, size_t n, int64_t& intValue, double& doubleValue) {
+inline __attribute__((always_inline)) int paddedAsciiNumberValue(const char* text, size_t n, int64_t& intValue,
+                                                                 double& doubleValue) {
   if (n == 0) return 0;
   if (text[0] == '0' && n > 1 && text[1] != '.') return 0;
   size_t i = 0;
