@@ -409,23 +409,41 @@ void fillSpan(ImportJob& job, Span& span, FieldTyper<Unit>& typer) {
         line = swapped.data();
       }
     }
+    // Each worker makes its own rows: they come from its own slab and their
+    // pages are first touched here, on all threads at once. A record of no
+    // more fields than the sheet's first width is typed straight into its row.
+    Cell* cellsOfRow = nullptr;
     bool typedAll;
     if constexpr (sizeof(Unit) == 1) {
-      typedAll = doubleByte
-                     ? typeRecord<Unit>(line, length, delimiter, quotes, true, typer, unquoted, cells, typed)
-                     : typeMarkedRecord(line, length, delimiter, quotes, typer, unquoted, cells, typed, marks);
+      if (doubleByte) {
+        typedAll = typeRecord<Unit>(line, length, delimiter, quotes, true, typer, unquoted, cells, typed);
+      } else {
+        marks.mark(line, length, delimiter);
+        if (marks.delimiters() + 2 <= width) {
+          cellsOfRow = rowalloc::allocRow(width);
+          if (cellsOfRow == nullptr) {
+            job.outOfResources = true;
+            job.failed = true;
+            return;
+          }
+          typedAll = typeMarkedRecord(line, length, quotes, typer, unquoted, cellsOfRow + 1, typed, marks);
+        } else {
+          if (cells.size() < marks.delimiters() + 2) cells.resize((marks.delimiters() + 2) * 2);
+          typedAll = typeMarkedRecord(line, length, quotes, typer, unquoted, cells.data(), typed, marks);
+        }
+      }
     } else {
       typedAll = typeRecord<Unit>(line, length, delimiter, quotes, false, typer, unquoted, cells, typed);
     }
     if (!typedAll) {
+      rowalloc::freeRow(cellsOfRow);
       job.failed = true;
       return;
     }
     const int64_t row = guessed ? static_cast<int64_t>(k) : span.firstRow + static_cast<int64_t>(k);
-    // Each worker makes its own rows: they come from its own slab and their
-    // pages are first touched here, on all threads at once.
     const uint64_t rowCells = std::max<uint64_t>(width, typed + 1);
-    Cell* cellsOfRow = rowalloc::allocRow(rowCells);
+    const bool inPlace = cellsOfRow != nullptr;
+    if (!inPlace) cellsOfRow = rowalloc::allocRow(rowCells);
     if (cellsOfRow == nullptr || (guessed && !span.rows.push(cellsOfRow))) {
       rowalloc::freeRow(cellsOfRow);
       job.outOfResources = true;
@@ -433,7 +451,7 @@ void fillSpan(ImportJob& job, Span& span, FieldTyper<Unit>& typer) {
       return;
     }
     if (!guessed) job.rows[row] = cellsOfRow;
-    if (typed != 0) std::memcpy(static_cast<void*>(cellsOfRow + 1), cells.data(), typed * sizeof(Cell));
+    if (!inPlace && typed != 0) std::memcpy(static_cast<void*>(cellsOfRow + 1), cells.data(), typed * sizeof(Cell));
     if (rowCells > width) {
       span.widest = std::max(span.widest, rowCells);
       span.wide.push_back({row, rowCells});

@@ -3,8 +3,8 @@
 // BasicCsvStream::splitLine does and hand each field to a typer, which makes
 // its cell in place. typeRecord finds where each field ends with
 // nextDelimiter (double-byte ANSI and UTF-16 records); typeMarkedRecord, for
-// other byte records, marks the record's delimiters and NUL and high bytes
-// in one pass first (ByteMarks).
+// other byte records, takes the record's delimiters and NUL and high bytes
+// marked in one pass first (ByteMarks).
 //
 // Invariants: a record with n delimiters outside quotes gives n + 1 fields
 // (so one that ends the record gives an empty last field), an empty record
@@ -221,18 +221,16 @@ bool typeRecord(const Unit* s, size_t len, Unit delimiter, bool quotes, bool dou
 }
 
 // typeRecord for bytes without double-byte characters, the fields cut by
-// `marks` (scratch): an unquoted field is typed with typer.type(field,
-// length, cut, cell, column), cut indexing its first NUL or high byte
-// (length when none). The record is one a stream returned: it may be read
-// CsvStream::READ_PAST_BYTES past its end, and so may its fields.
+// `marks`, which ByteMarks::mark() made of the record: an unquoted field is
+// typed with typer.type(field, length, cut, cell, column), cut indexing its
+// first NUL or high byte (length when none). The cells go to out[0, typed),
+// which has room for marks.delimiters() + 2 cells (a field ends at a
+// delimiter or at the end). The record is one a stream returned: it may be
+// read CsvStream::READ_PAST_BYTES past its end, and so may its fields.
 template <class Typer>
-bool typeMarkedRecord(const char* s, size_t len, char delimiter, bool quotes, Typer& typer, std::string& unquoted,
-                      std::vector<Cell>& cells, size_t& typed, ByteMarks& marks) {
-  marks.mark(s, len, delimiter);
-  // A field ends at a delimiter or at the end: room for every field at once.
-  if (cells.size() < marks.delimiters() + 2) cells.resize((marks.delimiters() + 2) * 2);
+bool typeMarkedRecord(const char* s, size_t len, bool quotes, Typer& typer, std::string& unquoted, Cell* out,
+                      size_t& typed, const ByteMarks& marks) {
   // Held in locals: the cells' byte-sized kinds may alias anything in memory.
-  Cell* out = cells.data();
   const size_t* end = marks.ends();  // the first delimiter at or after i
   const uint64_t* specials = marks.specials();
   size_t t = 0, i = 0;
