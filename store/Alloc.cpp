@@ -1,6 +1,7 @@
 #include "store/Alloc.h"
 
 #include <atomic>
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +80,16 @@ Cell* allocRow(size_t cells) {
   size_t bytes = bytesFor(cells, sizeof(Cell), overflow);
   if (overflow) return nullptr;
   return static_cast<Cell*>(rowBlock(bytes));
+}
+
+bool inRuns(size_t cells, size_t count) {
+  return kSlabs && cells != 0 && count != 0 && cells <= rowslab::SLAB_ROW_LIMIT / sizeof(Cell) / count;
+}
+
+Cell* allocRows(size_t cells, size_t count) {
+  assert(inRuns(cells, count));
+  if (injectedFailure()) return nullptr;
+  return static_cast<Cell*>(rowslab::allocateRun(cells * sizeof(Cell), count));
 }
 
 Cell* reallocRow(Cell* row, size_t oldCells, size_t newCells) {

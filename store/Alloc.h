@@ -55,6 +55,12 @@ namespace rowalloc {
 // A zero-filled row of `cells` cells (a row of 0 cells is a valid non-null block), or
 // null when the allocation fails.
 Cell* allocRow(size_t cells);
+// Whether allocRows() gives rows of `cells` cells `count` at a time (from slabs);
+// otherwise each row is allocated alone.
+bool inRuns(size_t cells, size_t count);
+// `count` zero-filled rows of `cells` cells back to back, each freed on its own with
+// freeRow(), where inRuns(cells, count); null when the allocation fails.
+Cell* allocRows(size_t cells, size_t count);
 // Resizes a row, zero-filling the cells added; null (old row untouched) on failure.
 Cell* reallocRow(Cell* row, size_t oldCells, size_t newCells);
 void freeRow(Cell* row);

@@ -26,6 +26,7 @@
 #include "store/Parallel.h"
 #include "store/RecordSplitter.h"
 #include "store/RowReader.h"
+#include "store/RowSlab.h"
 #include "store/TextImport.h"
 #include "store/TextKey.h"
 
@@ -345,6 +346,45 @@ class FieldTyper {
   ColumnWatches mWatch;
 };
 
+// One worker's rows of the sheet's first width, carved a run at a time from
+// the slabs, so that a row costs a step of a pointer; the rows of its last run
+// that it did not hand out are freed when it ends. Where rows of that width do
+// not come in runs (a wide sheet; a checked build), each is allocated alone.
+class RowSource {
+ public:
+  explicit RowSource(uint64_t cells)
+      : mCells(cells),
+        mRun(std::min<size_t>(RUN, rowslab::SLAB_ROW_LIMIT / (std::max<uint64_t>(cells, 1) * sizeof(Cell)))) {
+    if (mRun < 2 || !rowalloc::inRuns(cells, mRun)) mRun = 0;
+  }
+  ~RowSource() {
+    for (; mLeft != 0; --mLeft, mNext += mCells) rowalloc::freeRow(mNext);
+  }
+  RowSource(const RowSource&) = delete;
+  RowSource& operator=(const RowSource&) = delete;
+
+  // A zero-filled row, or null when none can be had.
+  Cell* next() {
+    if (mRun == 0) return rowalloc::allocRow(mCells);
+    if (mLeft == 0) {
+      mNext = rowalloc::allocRows(mCells, mRun);
+      if (mNext == nullptr) return nullptr;
+      mLeft = mRun;
+    }
+    Cell* row = mNext;
+    mNext += mCells;
+    --mLeft;
+    return row;
+  }
+
+ private:
+  static constexpr size_t RUN = 64;
+  uint64_t mCells;
+  size_t mRun;  // rows to a run; 0: each alone
+  Cell* mNext = nullptr;
+  size_t mLeft = 0;  // rows of the run from mNext on
+};
+
 // Phase 1: counts the records that start in the span and notes where the
 // last one ended. The last span runs to the end of the data.
 template <class Unit>
@@ -369,7 +409,7 @@ void countSpan(ImportJob& job, Span& span, bool last) {
 // was planned, so that what the file gained since is not read) into
 // span.rows, its count, end and progress in bytes following.
 template <class Unit>
-void fillSpan(ImportJob& job, Span& span, FieldTyper<Unit>& typer) {
+void fillSpan(ImportJob& job, Span& span, FieldTyper<Unit>& typer, RowSource& rowSource) {
   auto stream = openStream<Unit>(job, span.start, job.blockBytes);
   const bool guessed = span.guessed;
   const uint64_t limit = span.limit;
@@ -420,7 +460,7 @@ void fillSpan(ImportJob& job, Span& span, FieldTyper<Unit>& typer) {
       } else {
         marks.mark(line, length, delimiter);
         if (marks.delimiters() + 2 <= width) {
-          cellsOfRow = rowalloc::allocRow(width);
+          cellsOfRow = rowSource.next();
           if (cellsOfRow == nullptr) {
             job.outOfResources = true;
             job.failed = true;
@@ -674,8 +714,9 @@ void typeSpans(CDataCore& sheet, ImportJob& job, std::vector<Span>& spans, unsig
       [&](size_t w) {
         LocalTexts texts(sheet.mPool, job.kind, w * StringPool::SHARD_COUNT / threads, job.localSlots);
         FieldTyper<Unit> typer(job.kind, texts, job.options.keyOf);
+        RowSource rows(job.width);
         for (size_t t; !job.failed && (t = nextSpan++) < spans.size();) {
-          fillSpan<Unit>(job, spans[t], typer);
+          fillSpan<Unit>(job, spans[t], typer, rows);
           if (!job.failed) spanDone(t);
         }
         texts.flush(true);

@@ -82,8 +82,8 @@ thread_local Current tCurrentBlock;  // blocks, apart from rows so that they pac
 namespace {
 
 // `bytes` from the calling thread's current slab `current`, starting at a multiple of
-// `align`.
-void* carve(Current& current, size_t bytes, size_t align) {
+// `align`, as `blocks` blocks (each released on its own).
+void* carve(Current& current, size_t bytes, size_t align, int64_t blocks = 1) {
   Slab* slab = current.slab;
   if (!slab || (slab->used + align - 1) / align * align + bytes > SLAB_BYTES) {
     Slab* fresh = mapSlab();
@@ -94,7 +94,7 @@ void* carve(Current& current, size_t bytes, size_t align) {
   slab->used = (slab->used + align - 1) / align * align;
   char* p = reinterpret_cast<char*>(slab) + slab->used;
   slab->used += bytes;
-  slab->live.fetch_add(1, std::memory_order_relaxed);
+  slab->live.fetch_add(blocks, std::memory_order_relaxed);
   return p;  // never handed out before: still zero from the mapping
 }
 
@@ -103,6 +103,11 @@ void* carve(Current& current, size_t bytes, size_t align) {
 void* allocate(size_t bytes) {
   assert(bytes > 0 && bytes <= SLAB_ROW_LIMIT);
   return carve(tCurrent, bytes, 1);
+}
+
+void* allocateRun(size_t bytes, size_t count) {
+  assert(bytes > 0 && count > 0 && bytes <= SLAB_ROW_LIMIT / count);
+  return carve(tCurrent, bytes * count, 1, int64_t(count));
 }
 
 void* allocateBlock(size_t bytes) {

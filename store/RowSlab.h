@@ -23,6 +23,10 @@ constexpr size_t SLAB_BLOCK_LIMIT = SLAB_BYTES / 4 - 64;
 // A zero-filled block of `bytes` (1..SLAB_ROW_LIMIT) from the calling thread's
 // current slab, or null when no slab can be mapped.
 void* allocate(size_t bytes);
+// `count` such blocks back to back (bytes x count at most SLAB_ROW_LIMIT), as as many
+// calls of allocate() would give them: each is released on its own. Null when no
+// slab can be mapped.
+void* allocateRun(size_t bytes, size_t count);
 // The same for a block of the store's other large structures (the string pool's
 // arena chunks): 1..SLAB_BLOCK_LIMIT bytes on a 64-byte boundary.
 void* allocateBlock(size_t bytes);

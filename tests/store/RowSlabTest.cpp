@@ -61,25 +61,48 @@ TEST(RowSlab, GrowingKeepsTheCellsAndZeroFillsTheRest) {
   }
 }
 
-// Rows made on worker threads that have ended, freed on another thread: every
-// slab goes once its last row does (checked by the sanitizer and leak builds
-// elsewhere; here, that nothing faults and ownership stays right).
+// Rows made on worker threads that have ended, one at a time or in runs (of which
+// the rows not handed out are freed by the thread that took the run), freed on
+// another thread: every slab goes once its last row does (checked by the sanitizer
+// and leak builds elsewhere; here, that nothing faults and ownership stays right).
 TEST(RowSlab, RowsOutliveTheThreadsThatMadeThem) {
-  std::vector<Cell*> rows(4 * 200000);
-  std::vector<std::thread> workers;
-  for (int t = 0; t < 4; ++t)
-    workers.emplace_back([&rows, t] {
-      for (size_t i = 0; i < 200000; ++i) rows[size_t(t) * 200000 + i] = rowalloc::allocRow(11);
-    });
-  for (auto& w : workers) w.join();
-  for (Cell* r : rows) {
-    ASSERT_NE(r, nullptr);
-    r[10].kind = 2;
-  }
-  for (Cell* r : rows) rowalloc::freeRow(r);
+  constexpr size_t kRows = 200001, kRun = 64;  // the last run has rows left over
+  for (bool runs : {false, true}) {
+    SCOPED_TRACE(runs ? "in runs" : "one at a time");
+    if (runs && !rowalloc::inRuns(11, kRun)) continue;  // a checked build makes each row alone
+    std::vector<Cell*> rows(4 * kRows);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t)
+      workers.emplace_back([&rows, t, runs] {
+        Cell* run = nullptr;
+        size_t left = 0;
+        for (size_t i = 0; i < kRows; ++i) {
+          if (!runs) {
+            rows[size_t(t) * kRows + i] = rowalloc::allocRow(11);
+            continue;
+          }
+          if (left == 0) {
+            run = rowalloc::allocRows(11, kRun);
+            left = kRun;
+            ASSERT_TRUE(allZero(run, 11 * kRun));
+          }
+          rows[size_t(t) * kRows + i] = run;
+          run += 11;
+          --left;
+        }
+        for (; left != 0; --left, run += 11) rowalloc::freeRow(run);
+      });
+    for (auto& w : workers) w.join();
+    for (Cell* r : rows) {
+      ASSERT_NE(r, nullptr);
+      r[10].kind = 2;
+    }
+    for (Cell* r : rows) rowalloc::freeRow(r);
 #if !defined(__SANITIZE_ADDRESS__)
-  EXPECT_FALSE(rowslab::owns(rows.front())) << "its slab is unmapped once empty";
+    EXPECT_FALSE(rowslab::owns(rows.front())) << "its slab is unmapped once empty";
+    EXPECT_FALSE(rowslab::owns(rows.back()));
 #endif
+  }
 }
 
 // Threads that map slabs at once, while another thread maps and unmaps memory of
