@@ -28,59 +28,6 @@ inline bool mayBeginNumber(unsigned u) {
   return (u >= '0' && u <= '9') || u == '-' || u == '.' || u == ' ' || u == '\t';
 }
 
-// numberValue over n units of text holding no NUL, for 16-bit units and for
-// 7-bit ASCII bytes alike.
-template <class Unit>
-inline int numberValueOf(const Unit* text, size_t n, int64_t& intValue, double& doubleValue) {
-  if (n == 0) return 0;
-  if (text[0] == '0' && n > 1 && text[1] != '.') return 0;
-  size_t i = 0;
-  bool negative = false;
-  if (text[0] == ' ' || text[0] == '\t' || text[0] == '-') {
-    negative = text[0] == '-';
-    i = 1;
-  }
-  if (n - i > 19) return 0;
-  const size_t start = i;
-  // The digits before the point, then the point and the digits after it: a
-  // tight loop per run, with no state to carry from one unit to the next.
-  auto digitOf = [](Unit c) { return static_cast<unsigned>(c) - unsigned{'0'}; };
-  uint64_t value = 0;  // every digit, the point ignored: at most 19, never overflows
-  for (; i < n && digitOf(text[i]) < 10; ++i) value = value * 10 + digitOf(text[i]);
-  size_t point = n;  // the point's index; n when there is none
-  if (i < n) {
-    if (text[i] != '.') return 0;
-    point = i++;
-    for (; i < n && digitOf(text[i]) < 10; ++i) value = value * 10 + digitOf(text[i]);
-    if (i < n) return 0;
-  }
-  const int kind = point == n ? 1 : 2;
-  const size_t digits = n - start - (kind == 2);
-  const size_t fraction = kind == 2 ? n - point - 1 : 0;
-  if (digits == 0) return 0;
-  if (kind == 1) {
-    const uint64_t limit = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
-    if (value > limit) return 0;
-    intValue = negative ? int64_t(0 - value) : int64_t(value);
-    return 1;
-  }
-  // The digits as an integer of at most 2^53 over a power of ten of at most
-  // 10^22: both are exact doubles, so the one division is the correctly
-  // rounded value that strtod gives.
-  static constexpr double POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  if (value <= (uint64_t{1} << 53) && fraction <= 22) {
-    const double d = static_cast<double>(value) / POWERS[fraction];
-    doubleValue = negative ? -d : d;
-    return 2;
-  }
-  // Otherwise (digits and one '.', at most 19 units after the sign).
-  char units[20];
-  for (size_t k = start; k < n; ++k) units[k - start] = static_cast<char>(text[k]);
-  doubleValue = numberSlowDouble(units, n - start, negative);
-  return 2;
-}
-
 namespace numbertext {
 
 // The value of the ASCII digits in the high `run` bytes (1 .. 8) of a word loaded
@@ -115,13 +62,12 @@ inline size_t digitRun(const char* p, size_t limit, uint64_t& value) {
   return k;
 }
 
-}  // namespace numbertext
-
-// numberValueOf for 7-bit ASCII bytes text[0, n) holding no NUL, of which the 7 bytes
-// after the end may be read (whatever they hold): the same results, the digits taken
-// eight at a time.
-inline __attribute__((always_inline)) int paddedAsciiNumberValue(const char* text, size_t n, int64_t& intValue,
-                                                                 double& doubleValue) {
+// numberValue's rules over n units of text holding no NUL, its runs of digits read by
+// digits(at, limit, value): the number of digits that begin text[at, at + limit), their
+// value appended to `value` (value * 10^k + digits).
+template <class Unit, class Digits>
+inline __attribute__((always_inline)) int numberOf(const Unit* text, size_t n, Digits&& digits, int64_t& intValue,
+                                                   double& doubleValue) {
   if (n == 0) return 0;
   if (text[0] == '0' && n > 1 && text[1] != '.') return 0;
   size_t i = 0;
@@ -133,32 +79,68 @@ inline __attribute__((always_inline)) int paddedAsciiNumberValue(const char* tex
   if (n - i > 19) return 0;
   const size_t start = i;
   uint64_t value = 0;  // every digit, the point ignored: at most 19, never overflows
-  i += numbertext::digitRun(text + i, n - i, value);
-  size_t point = n;
+  i += digits(i, n - i, value);
+  size_t point = n;  // the point's index; n when there is none
   if (i < n) {
     if (text[i] != '.') return 0;
     point = i++;
-    i += numbertext::digitRun(text + i, n - i, value);
+    i += digits(i, n - i, value);
     if (i < n) return 0;
   }
   if (point == n) {
-    if (n == start) return 0;
+    if (n == start) return 0;  // no digit
     const uint64_t limit = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
     if (value > limit) return 0;
     intValue = negative ? int64_t(0 - value) : int64_t(value);
     return 1;
   }
-  const size_t fraction = n - point - 1;
   if (n - start == 1) return 0;  // a lone '.'
-  static constexpr double POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
-                                      1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
-  if (value <= (uint64_t{1} << 53)) {  // exact over an exact power: one correctly rounded division
-    const double d = static_cast<double>(value) / POWERS[fraction];
+  // The digits as an integer of at most 2^53 over a power of ten of at most 10^18:
+  // both are exact doubles, so the one division is the correctly rounded value that
+  // strtod gives.
+  static constexpr double POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                      1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+  if (value <= (uint64_t{1} << 53)) {
+    const double d = static_cast<double>(value) / POWERS[n - point - 1];
     doubleValue = negative ? -d : d;
     return 2;
   }
-  doubleValue = numberSlowDouble(text + start, n - start, negative);
+  // Otherwise (digits and one '.', at most 19 units after the sign).
+  if constexpr (sizeof(Unit) == 1) {
+    doubleValue = numberSlowDouble(text + start, n - start, negative);
+  } else {
+    char units[20];
+    for (size_t k = start; k < n; ++k) units[k - start] = static_cast<char>(text[k]);
+    doubleValue = numberSlowDouble(units, n - start, negative);
+  }
   return 2;
+}
+
+}  // namespace numbertext
+
+// numberValue over n units of text holding no NUL, for 16-bit units and for
+// 7-bit ASCII bytes alike: a tight loop per run of digits.
+template <class Unit>
+inline int numberValueOf(const Unit* text, size_t n, int64_t& intValue, double& doubleValue) {
+  auto digits = [text](size_t at, size_t limit, uint64_t& value) {
+    auto digitOf = [](Unit c) { return static_cast<unsigned>(c) - unsigned{'0'}; };
+    size_t i = at;
+    for (const size_t end = at + limit; i < end && digitOf(text[i]) < 10; ++i)
+      value = value * 10 + digitOf(text[i]);
+    return i - at;
+  };
+  return numbertext::numberOf(text, n, digits, intValue, doubleValue);
+}
+
+// numberValueOf for 7-bit ASCII bytes text[0, n) holding no NUL, of which the 7 bytes
+// after the end may be read (whatever they hold): the same results, the digits taken
+// eight at a time.
+inline __attribute__((always_inline)) int paddedAsciiNumberValue(const char* text, size_t n, int64_t& intValue,
+                                                                 double& doubleValue) {
+  auto digits = [text](size_t at, size_t limit, uint64_t& value) {
+    return numbertext::digitRun(text + at, limit, value);
+  };
+  return numbertext::numberOf(text, n, digits, intValue, doubleValue);
 }
 
 // numberValue over 7-bit ASCII bytes holding no NUL (the bytes are the text's units).

@@ -21,6 +21,19 @@ std::string wideBytes(std::u16string_view text) {
   return b;
 }
 
+// `pool` (whose byte counter reads `bytes`) holds the entries of `expected` (whose
+// counter reads `expectedBytes`) with their counts, and no others.
+void expectSameEntries(const StringPool& pool, int64_t bytes, const StringPool& expected, int64_t expectedBytes) {
+  EXPECT_EQ(pool.size(), expected.size());
+  EXPECT_EQ(bytes, expectedBytes);
+  expected.forEach([&](uint64_t key, const char* b, size_t len, uint64_t count) {
+    StringPool::Entry e;
+    ASSERT_TRUE(pool.lookup(key, e));
+    EXPECT_EQ(e.count, count);
+    EXPECT_EQ(std::string(e.bytes, e.len), std::string(b, len));
+  });
+}
+
 TEST(TextKey, MatchesFnv1aOverUtf16LeWithNul) {
   EXPECT_EQ(textKey(u""), 0u);
   // FNV-1a 64 of the bytes 'a' 00 00 00, computed independently.
@@ -184,14 +197,7 @@ TEST(StringPool, AddCountedFromManyThreadsMatchesSequentialInterning) {
       std::u16string text = u"t" + utf8ToWide(std::to_string(i));
       sequential.internText(textKey(text), text);
     }
-  EXPECT_EQ(pool.size(), sequential.size());
-  EXPECT_EQ(bytes, sequentialBytes);
-  sequential.forEach([&](uint64_t key, const char* b, size_t len, uint64_t count) {
-    StringPool::Entry e;
-    ASSERT_TRUE(pool.lookup(key, e));
-    EXPECT_EQ(e.count, count);
-    EXPECT_EQ(std::string(e.bytes, e.len), std::string(b, len));
-  });
+  expectSameEntries(pool, bytes, sequential, sequentialBytes);
 }
 
 // Hands texts to appendPending() a shard at a time, as an importer does.
@@ -262,14 +268,7 @@ TEST(StringPool, PendingTextsFromManyThreadsMatchAddCounted) {
   for (int i = 0; i < kTexts; ++i)
     expected.addCounted(keyOf[i], bytesOf[i].data(), bytesOf[i].size(), kThreads * (1 + i % 3 + (i % 5 == 0)),
                         collided);
-  EXPECT_EQ(pool.size(), expected.size());
-  EXPECT_EQ(bytes, expectedBytes);
-  expected.forEach([&](uint64_t key, const char* b, size_t len, uint64_t count) {
-    StringPool::Entry e;
-    ASSERT_TRUE(pool.lookup(key, e));
-    EXPECT_EQ(e.count, count);
-    EXPECT_EQ(std::string(e.bytes, e.len), std::string(b, len));
-  });
+  expectSameEntries(pool, bytes, expected, expectedBytes);
 }
 
 // A pending text whose key another text holds is dropped and reported; a failed append
