@@ -252,6 +252,19 @@ void reserveForSection(StringPool& pool, uint64_t section, uint64_t consumed, ui
   if (estimate > double(entries)) pool.reserve(size_t(estimate) - size_t(entries), threads);
 }
 
+// What the entry head at block[at] of a block of the pool section says: a whole entry
+// (its key and L read), one that runs past the block's `have` bytes, or one that fails
+// its check (block[0] lying at `offset` of a file of `fileSize` bytes).
+enum class Head { WHOLE, CUT, BAD };
+Head headAt(const char* block, size_t have, uint64_t offset, uint64_t fileSize, size_t at, uint64_t& key,
+            uint64_t& len) {
+  if (have - at < ENTRY_HEAD_BYTES) return Head::CUT;
+  std::memcpy(&key, block + at, 8);
+  std::memcpy(&len, block + at + 8, 8);
+  if (!checkEntry(key, len, offset + at, fileSize)) return Head::BAD;
+  return len > have - at - ENTRY_HEAD_BYTES ? Head::CUT : Head::WHOLE;
+}
+
 // The entries of a stretch of a block of the pool section, found by walking their heads
 // from a start: their offsets in the block, in order, what they add up to, and where
 // and why the walk stopped.
@@ -276,19 +289,10 @@ struct HeadWalk {
     taken = stored = 0;
     poolBytes = 0;
     while (at < limit) {
-      if (have - at < ENTRY_HEAD_BYTES) {
-        stop = CUT;
-        break;
-      }
-      uint64_t key, len;
-      std::memcpy(&key, block + at, 8);
-      std::memcpy(&len, block + at + 8, 8);
-      if (!checkEntry(key, len, offset + at, fileSize)) {
-        stop = BAD;
-        break;
-      }
-      if (len > have - at - ENTRY_HEAD_BYTES) {
-        stop = CUT;
+      uint64_t key = 0, len = 0;
+      const Head head = headAt(block, have, offset, fileSize, at, key, len);
+      if (head != Head::WHOLE) {
+        stop = head == Head::CUT ? CUT : BAD;
         break;
       }
       const size_t shard = StringPool::shardIndex(key);
@@ -317,19 +321,13 @@ size_t guessEntryStart(const char* block, size_t have, uint64_t offset, uint64_t
   constexpr int CHAIN = 4;
   for (size_t at = from; at < limit; ++at) {
     size_t p = at;
-    int k = 0;
-    for (; k < CHAIN && have - p >= ENTRY_HEAD_BYTES; ++k) {
-      uint64_t key, len;
-      std::memcpy(&key, block + p, 8);
-      std::memcpy(&len, block + p + 8, 8);
-      if (!checkEntry(key, len, offset + p, fileSize)) break;
-      if (len > have - p - ENTRY_HEAD_BYTES) {
-        k = CHAIN;  // runs past the block: nothing more to check
-        break;
-      }
+    Head head = Head::WHOLE;
+    for (int k = 0; k < CHAIN && head == Head::WHOLE; ++k) {
+      uint64_t key = 0, len = 0;
+      head = headAt(block, have, offset, fileSize, p, key, len);
       p += ENTRY_HEAD_BYTES + len;
     }
-    if (k == CHAIN || have - p < ENTRY_HEAD_BYTES) return at;
+    if (head != Head::BAD) return at;  // the chain held, or ran to the block's end
   }
   return limit;
 }
@@ -398,8 +396,8 @@ class PoolLoader {
         have += want;
         end = offset + have == mLay.fileSize;
       }
-      const HeadWalk::Stop stop = walkBlock(block, have, offset);
-      size_t used = mWalkEnd;
+      size_t used = 0;
+      const HeadWalk::Stop stop = walkBlock(block, have, offset, used);
       if (stop == HeadWalk::BAD) return false;
       if (stop == HeadWalk::CUT && have - used >= ENTRY_HEAD_BYTES) {
         uint64_t key, len;
@@ -465,8 +463,8 @@ class PoolLoader {
 
   // Walks the entry heads of block[0, have) (block[0] lying at `offset`) into mRuns,
   // the stretches on several threads, and takes note of them; returns why the walk
-  // stopped, at mWalkEnd. Sets mQueuedSorted when their shards never fall.
-  HeadWalk::Stop walkBlock(const char* block, size_t have, uint64_t offset) {
+  // stopped, at `end`. Sets mQueuedSorted when their shards never fall.
+  HeadWalk::Stop walkBlock(const char* block, size_t have, uint64_t offset, size_t& end) {
     constexpr uint64_t LEAST_STRETCH = 4096;  // a smaller block is walked by one thread
     const auto parts =
         unsigned(std::min<uint64_t>(mThreads, std::max<uint64_t>(1, have / std::max(mMinEach, LEAST_STRETCH))));
@@ -497,7 +495,7 @@ class PoolLoader {
       at = w.end;
       stop = w.stop;
     }
-    mWalkEnd = at;
+    end = at;
     return stop;
   }
 
@@ -607,7 +605,6 @@ class PoolLoader {
   std::vector<uint32_t> mOrder;        // the same sorted by shard (file order within each)
   std::vector<size_t> mPlace;          // storeQueued's counts and places
   std::vector<HeadWalk> mWalks;        // walkBlock's stretches
-  size_t mWalkEnd = 0;                 // where walkBlock stopped
 };
 
 // Counts the references that rows hold into the pool while the rows are read. The pool

@@ -161,26 +161,20 @@ class LocalTexts {
   // the pool stores it, so that the hand-over copies it once. False, with
   // nothing done, for a text too long to stage (addOnce takes it).
   bool stageAscii(const char* p, size_t n, uint64_t key) {
-    char* at = stageRoom(key, (n + 1) * 2);
-    if (at == nullptr) return false;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {  // eight bytes to eight units at a time
-      const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 2 * i), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
-    }
-    for (; i < n; ++i) {
-      at[2 * i] = p[i];
-      at[2 * i + 1] = 0;
-    }
-    stageEnd(key, (n + 1) * 2);
-    return true;
+    return stage(key, (n + 1) * 2, [p, n](char* at) {
+      size_t i = 0;
+      for (; i + 8 <= n; i += 8) {  // eight bytes to eight units at a time
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 2 * i), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+      }
+      for (; i < n; ++i) {
+        at[2 * i] = p[i];
+        at[2 * i + 1] = 0;
+      }
+    });
   }
   bool stageWide(const char16_t* units, size_t m, uint64_t key) {
-    char* at = stageRoom(key, (m + 1) * 2);
-    if (at == nullptr) return false;
-    std::memcpy(at, units, m * 2);
-    stageEnd(key, (m + 1) * 2);
-    return true;
+    return stage(key, (m + 1) * 2, [units, m](char* at) { std::memcpy(at, units, m * 2); });
   }
 
   // Hands counts to the pool, as pending texts (StringPool::appendPending:
@@ -231,7 +225,7 @@ class LocalTexts {
     uint32_t length = 0;
   };
 
-  // Staged texts (stageAscii, stageWide): per shard of the pool, entries laid
+  // Staged texts (stage: stageAscii, stageWide): per shard of the pool, entries laid
   // out as StringPool::appendPendingEntries takes them, handed over once
   // STAGE_BYTES are used, or later while another thread holds the shard, but
   // before STAGE_LIMIT.
@@ -239,28 +233,27 @@ class LocalTexts {
   static constexpr size_t STAGE_BYTES = 2048, STAGE_LIMIT = 4 * STAGE_BYTES;
   static constexpr size_t STAGE_ROOM = STAGE_LIMIT;
 
-  // Where a text of `bytes` bytes goes in its shard's stage (after the head), the
-  // stage handed over first when full; null when the text is too long to stage.
-  char* stageRoom(uint64_t key, size_t bytes) {
-    if (bytes > STAGED_UNITS_BYTES) return nullptr;
+  // Lays a text of `bytes` bytes out in its shard's stage, the stage handed over
+  // first when full: its head, fill(at) writing all but its last two bytes (its
+  // NUL) at `at`, zeros to the end of its room. False, with nothing done, when
+  // the text is too long to stage.
+  template <class Fill>
+  bool stage(uint64_t key, size_t bytes, Fill&& fill) {
+    if (bytes > STAGED_UNITS_BYTES) return false;
     if (!mStage) {
       mStage.reset(new char[StringPool::SHARD_COUNT * STAGE_ROOM]);
       std::fill(mStageUsed, mStageUsed + StringPool::SHARD_COUNT, 0);
     }
     const size_t shard = StringPool::shardIndex(key);
-    const size_t after = mStageUsed[shard] + StringPool::stagedBytes(bytes);
+    const size_t room = StringPool::stagedBytes(bytes);
+    const size_t after = mStageUsed[shard] + room;
     if (after > STAGE_BYTES) flushStage(shard, after > STAGE_LIMIT);  // kept when busy, up to the limit
-    return mStage.get() + shard * STAGE_ROOM + mStageUsed[shard] + StringPool::STAGED_HEAD;
-  }
-  // Ends the text that stageRoom() placed, of `bytes` bytes whose last two are its
-  // NUL (written here): its head, zeros to the end of its room.
-  void stageEnd(uint64_t key, size_t bytes) {
-    const size_t shard = StringPool::shardIndex(key);
     char* entry = mStage.get() + shard * STAGE_ROOM + mStageUsed[shard];
     StringPool::stageHead(entry, key, bytes, 1);
-    const size_t room = StringPool::stagedBytes(bytes);
+    fill(entry + StringPool::STAGED_HEAD);
     std::memset(entry + StringPool::STAGED_HEAD + bytes - 2, 0, room - StringPool::STAGED_HEAD - bytes + 2);
     mStageUsed[shard] += room;
+    return true;
   }
   // False, with the stage kept, when `wait` is off and another thread holds
   // the shard.

@@ -323,30 +323,31 @@ struct StringPool::Shard {
   void createAt(uint64_t slot, uint64_t key, uint64_t mixed, const void* bytes, size_t len, uint64_t count,
                 size_t zeroTail = 0) {
     assert(roomForOne() && refAt(slot) == 0);
+    setSlot(slot, appendEntry(key, bytes, len, count, zeroTail), tagOf(mixed));
+    ++used;
+  }
+
+  // Writes an entry into the arena only (the table is left alone): `bytes` (len)
+  // followed by `zeroTail` zero bytes. Returns its reference.
+  uint32_t appendEntry(uint64_t key, const void* bytes, size_t len, uint64_t count, size_t zeroTail = 0) {
     const size_t total = len + zeroTail;
-    uint32_t ref = arena.allocate(entrySize(total));
+    const uint32_t ref = arena.allocate(entrySize(total));
     char* e = at(ref);
     store64(e, key);
-    size_t code = total >= LONG_LEN ? LONG_LEN : total;
+    const size_t code = total >= LONG_LEN ? LONG_LEN : total;
     store64(e + 8, (count << COUNT_SHIFT) | code);
     if (code == LONG_LEN) store64(e + HEAD, total);
     char* dst = const_cast<char*>(bytesOf(e));
     std::memcpy(dst, bytes, len);
     std::memset(dst + len, 0, zeroTail);
-    setSlot(slot, ref, tagOf(mixed));
-    ++used;
+    return ref;
   }
 
-  // Appends an entry to the arena only (a pending one); returns its reference.
-  uint32_t appendEntry(uint64_t key, const void* bytes, size_t len, uint64_t count) {
-    const uint32_t ref = arena.allocate(entrySize(len));
-    char* e = at(ref);
-    store64(e, key);
-    const size_t code = len >= LONG_LEN ? LONG_LEN : len;
-    store64(e + 8, (count << COUNT_SHIFT) | code);
-    if (code == LONG_LEN) store64(e + HEAD, len);
-    std::memcpy(const_cast<char*>(bytesOf(e)), bytes, len);
-    return ref;
+  // Room in `pending` for `more` references, grown geometrically: an arena that fails
+  // afterwards then leaves every reference whole.
+  void roomForPending(size_t more) {
+    if (pending.capacity() < pending.size() + more)
+      pending.reserve(std::max(pending.capacity() * 2, pending.size() + more));
   }
 
   // Puts the pending entries into the table in the order of their home slots: an entry
@@ -597,9 +598,7 @@ void StringPool::appendPending(const CountedText* texts, size_t n) {
   if (n == 0) return;
   Shard& s = shardOf(texts[0].key);
   std::lock_guard<std::mutex> guard(s.lock);
-  // Room first: an arena that fails below then leaves every reference whole.
-  if (s.pending.capacity() < s.pending.size() + n)
-    s.pending.reserve(std::max(s.pending.capacity() * 2, s.pending.size() + n));
+  s.roomForPending(n);
   for (size_t k = 0; k < n; ++k) {
     const CountedText& t = texts[k];
     assert(&shardOf(t.key) == &s);
@@ -632,9 +631,7 @@ bool StringPool::appendPendingEntries(size_t shard, const char* entries, size_t 
   std::unique_lock<std::mutex> guard(s.lock, std::defer_lock);
   if (!wait && !guard.try_lock()) return false;
   if (wait) guard.lock();
-  const size_t most = bytes / stagedBytes(1);
-  if (s.pending.capacity() < s.pending.size() + most)
-    s.pending.reserve(std::max(s.pending.capacity() * 2, s.pending.size() + most));
+  s.roomForPending(bytes / stagedBytes(1));
   for (size_t at = 0; at < bytes;) {
     const char* e = entries + at;
     assert(shardIndex(Shard::keyOf(e)) == shard && Shard::lenOf(e) <= STAGED_TEXT_MAX);
@@ -655,12 +652,7 @@ bool StringPool::indexPending(unsigned threads) {
     for (size_t i = from; i < to; ++i) {
       Shard& s = mShards[i];
       std::lock_guard<std::mutex> guard(s.lock);
-      try {
-        added += s.indexPending();
-      } catch (...) {
-        if (s.collided) collided = true;
-        throw;
-      }
+      added += s.indexPending();
       if (s.collided) collided = true;
     }
   });
