@@ -38,7 +38,9 @@ namespace {
 // byte are then a few operations away instead of a scan of the field each.
 class ByteMarks {
  public:
-  // Marks s[0, n) for `delimiter`.
+  // Marks s[0, n) for `delimiter`. The record is one a stream returned: it
+  // may be read CsvStream::READ_PAST_BYTES (16) past its end, so its last
+  // bytes are loaded as a whole block too and the bytes past n masked off.
   void mark(const char* s, size_t n, char delimiter) {
     const size_t words = (n + 63) / 64;
     if (mSpecials.size() < words) mSpecials.resize(words);
@@ -47,18 +49,8 @@ class ByteMarks {
     mFound = 0;
     mAnySpecial = 0;
     size_t i = 0;
-    for (; i + 16 <= n; i += 16) markBlock(s + i, d, i, 0);
-    if (i < n) {
-      const size_t rest = n - i;
-      if (n >= 16) {  // the last 16 bytes, of which those marked already are dropped
-        markBlock(s + n - 16, d, i, 16 - rest);
-      } else {
-        char tail[16] = {};  // a load may not pass the record
-        std::memcpy(tail, s + i, rest);
-        const uint32_t inside = (1u << rest) - 1;
-        markBits(d, _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail)), i, 0, inside);
-      }
-    }
+    for (; i + 16 <= n; i += 16) markBits(d, load(s + i), i, 0xFFFFu);
+    if (i < n) markBits(d, load(s + i), i, (1u << (n - i)) - 1);
     room(1);
     mEnds[mFound] = n;  // the end stops every search
   }
@@ -84,17 +76,14 @@ class ByteMarks {
   }
 
  private:
-  // Marks the 16 bytes at p, which stand for the record's bytes from
-  // `at` - `skip`; the first `skip` of them are marked already.
-  void markBlock(const char* p, __m128i d, size_t at, size_t skip) {
-    markBits(d, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), at - skip, skip, 0xFFFFu);
-  }
+  static __m128i load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
-  void markBits(__m128i d, __m128i v, size_t base, size_t skip, uint32_t inside) {
+  // Marks the bytes of `v` that `inside` keeps, which stand for the record's
+  // bytes from `base` (a multiple of 16, so that they lie in one word).
+  void markBits(__m128i d, __m128i v, size_t base, uint32_t inside) {
     const __m128i nul = _mm_cmpeq_epi8(v, _mm_setzero_si128());
     uint32_t delimiters = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, d))) & inside;
     const uint32_t specials = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(v, nul))) & inside;
-    delimiters = delimiters >> skip << skip;
     if (delimiters != 0) {
       room(16);
       do {
@@ -102,13 +91,9 @@ class ByteMarks {
         delimiters &= delimiters - 1;
       } while (delimiters != 0);
     }
-    const uint64_t bits = uint64_t{specials >> skip << skip};
-    if (bits != 0) {
+    if (specials != 0) {
       mAnySpecial = 1;
-      // Bytes [base, base + 16) span one word or two.
-      const size_t w = base / 64, shift = base % 64;
-      mSpecials[w] |= bits << shift;
-      if (shift > 48) mSpecials[w + 1] |= bits >> (64 - shift);
+      mSpecials[base / 64] |= uint64_t{specials} << (base % 64);  // base is a multiple of 16
     }
   }
 
