@@ -165,6 +165,10 @@ struct ImportJob {
   std::atomic<bool> failed{false};
   std::atomic<bool> outOfResources{false};  // memory or a thread lacked: failed, whatever the starts
   double bytesPerRecord = 64;               // as the sample found them
+  // The distinct texts the data likely holds, as the sample found them: those
+  // it met twice or more, and as many more per record as it met once.
+  double singleTextsPerRecord = 1;
+  size_t repeatedTexts = 0;
   SpareRowLists spareRows{};
 };
 
@@ -646,20 +650,49 @@ bool widenRows(ImportJob& job, std::vector<Span>& spans, RisingProgress& progres
   return true;
 }
 
-// The size of each worker's table of texts, from a sample of records at the
-// start of the data: room for about four times the texts that the sample
-// holds more than once (fields that begin like a number are left out), so
-// that the texts that repeat stay in the table between hand-overs. A text met
-// once in the sample most likely never comes back: given room, it would only
-// spread the table beyond the processor's cache. A sample that reaches the end
-// of the data holds every text: then room for each of them at half load, so that
-// a small file or page costs a small table. The sample's bytes per record go
-// to job.bytesPerRecord.
+// The distinct texts among sorted hashes: `repeated` met twice or more,
+// `singles` met once.
+void countDistinct(std::vector<uint64_t>& hashes, size_t& repeated, size_t& singles) {
+  std::sort(hashes.begin(), hashes.end());
+  repeated = singles = 0;
+  for (size_t k = 0, run; k < hashes.size(); k += run) {
+    for (run = 1; k + run < hashes.size() && hashes[k + run] == hashes[k];) ++run;
+    ++(run == 1 ? singles : repeated);
+  }
+}
+
+// Whether the field's units (raw, big-endian ones swapped by `big`) make a
+// number: a field that begins like one may still be a text (a date, a code).
 template <class Unit>
-size_t localSlotsFromSample(ImportJob& job, uint64_t begin) {
-  constexpr size_t SAMPLE_RECORDS = 16384;
-  constexpr size_t FEWEST = size_t{1} << 14, MOST = size_t{1} << 20, FEWEST_FOR_LITTLE = 64;
-  auto stream = openStream<Unit>(job, begin, size_t{1} << 18);
+bool numberField(const Unit* p, size_t n, bool big) {
+  constexpr size_t LONGEST = 20;  // a sign and 19 units at most
+  if (n > LONGEST) return false;
+  Unit units[LONGEST];
+  for (size_t i = 0; i < n; ++i) {
+    units[i] = p[i];
+    if constexpr (sizeof(Unit) == 2) units[i] = big ? swap16(p[i]) : p[i];
+    if (units[i] == 0) return false;
+  }
+  int64_t i = 0;
+  double d = 0;
+  return numberValueOf(units, n, i, d) != 0;
+}
+
+// Texts of a sample of records, their hashes kept to count them.
+struct TextSample {
+  std::vector<uint64_t> texts;       // fields that do not begin like a number
+  std::vector<uint64_t> numberLike;  // fields that begin like one and are not one (a date, a code)
+  size_t records = 0;
+  uint64_t bytes = 0;  // of the records
+  bool whole = false;  // the sample is all the data [begin, limit): its texts are all there are
+};
+
+// Adds up to `want` records of the job's data from `from` (the start of a
+// record, or of a line) to the sample, those that start before `limit`, the
+// end of the data. True when the data ended first.
+template <class Unit>
+bool sampleRecords(const ImportJob& job, uint64_t from, uint64_t limit, size_t want, TextSample& sample) {
+  auto stream = openStream<Unit>(job, from, size_t{1} << 18);
   const bool big = job.kind == RowReader::KIND_UTF16BE;
   Unit delimiter = static_cast<Unit>(job.delimiter);
   if constexpr (sizeof(Unit) == 2) delimiter = big ? swap16(unitOf(job.delimiter)) : unitOf(job.delimiter);
@@ -667,38 +700,90 @@ size_t localSlotsFromSample(ImportJob& job, uint64_t begin) {
     if constexpr (sizeof(Unit) == 2) u = big ? swap16(u) : u;
     return mayBeginNumber(static_cast<std::make_unsigned_t<Unit>>(u));
   };
-  std::vector<uint64_t> hashes;
-  bool whole = false;  // the sample is all the data: its texts are all there are
   size_t k = 0;
-  for (; k < SAMPLE_RECORDS; ++k) {
+  for (; k < want && stream->offset() < limit; ++k) {
     const Unit* line = stream->readRecord();
     const size_t length = stream->lineLength();
-    if (length == 0 && stream->atEnd()) {
-      whole = true;
-      break;
-    }
+    if (length == 0 && stream->atEnd()) break;
     size_t i = 0;
     while (i < length) {  // fields cut at every delimiter: close enough for an estimate
       size_t j = i;
       while (j < length && line[j] != delimiter) ++j;
-      if (j > i && !numeric(line[i])) {
-        hashes.push_back(bytesHash(reinterpret_cast<const char*>(line + i), (j - i) * sizeof(Unit)));
+      if (j > i) {
+        const uint64_t hash = bytesHash(reinterpret_cast<const char*>(line + i), (j - i) * sizeof(Unit));
+        if (!numeric(line[i])) sample.texts.push_back(hash);
+        else if (!numberField(line + i, j - i, big)) sample.numberLike.push_back(hash);
       }
       i = j + 1;
     }
   }
-  const uint64_t sampled = stream->offset() - begin;
-  if (k != 0 && sampled != 0) job.bytesPerRecord = static_cast<double>(sampled) / static_cast<double>(k);
-  if (whole) {  // room for every text at half load: the table never fills
-    return std::clamp<size_t>(std::bit_ceil(hashes.size() * 2), FEWEST_FOR_LITTLE, FEWEST);
+  sample.records += k;
+  sample.bytes += stream->offset() - from;
+  return k < want;
+}
+
+// The size of each worker's table of texts, from a sample of the records of
+// the data [begin, limit): room for about four times the texts that the
+// sample holds more than once (fields that begin like a number are left
+// out), so that the texts that repeat stay in the table between hand-overs.
+// A text met once in the sample most likely never comes back: given room, it
+// would only spread the table beyond the processor's cache. A sample that
+// reaches the end of the data holds every text: then room for each of them
+// at half load, so that a small file or page costs a small table.
+//
+// Large data is sampled at four places, its start and a quarter, half and
+// three quarters in (each from a line start, which a quoted line break may
+// hold: a few records cut wrong do not move an estimate), so that what the
+// first records do not show (ids that grow longer, a column whose texts
+// begin to differ) is seen. The sample's bytes per record go to
+// job.bytesPerRecord, what it says of the data's distinct texts (all of
+// them, those that begin like a number too) to job.repeatedTexts and
+// job.singleTextsPerRecord.
+template <class Unit>
+size_t localSlotsFromSample(ImportJob& job, uint64_t begin, uint64_t limit) {
+  constexpr size_t SAMPLE_RECORDS = 16384, PLACES = 4;
+  constexpr size_t FEWEST = size_t{1} << 14, MOST = size_t{1} << 20, FEWEST_FOR_LITTLE = 64;
+  TextSample sample;
+  sample.whole = sampleRecords<Unit>(job, begin, limit, SAMPLE_RECORDS / PLACES, sample);
+  if (!sample.whole) {
+    const double perRecord = static_cast<double>(sample.bytes) / static_cast<double>(sample.records);
+    if (static_cast<double>(limit - begin) < perRecord * SAMPLE_RECORDS * 2) {  // the first records only
+      sample.whole = sampleRecords<Unit>(job, begin + sample.bytes, limit, SAMPLE_RECORDS - sample.records, sample);
+    } else {
+      for (size_t t = 1; t < PLACES; ++t) {
+        const uint64_t from = nextLineStart<Unit>(job, begin, begin + (limit - begin) / PLACES * t, limit);
+        sampleRecords<Unit>(job, from, limit, SAMPLE_RECORDS / PLACES, sample);
+      }
+    }
   }
-  std::sort(hashes.begin(), hashes.end());
-  size_t repeated = 0;  // distinct hashes met twice or more
-  for (size_t k = 1; k < hashes.size(); ++k)
-    repeated += hashes[k] == hashes[k - 1] && (k < 2 || hashes[k] != hashes[k - 2]);
+  if (sample.records != 0 && sample.bytes != 0) {
+    job.bytesPerRecord = static_cast<double>(sample.bytes) / static_cast<double>(sample.records);
+  }
+  size_t repeated = 0, singles = 0, numberRepeated = 0, numberSingles = 0;
+  countDistinct(sample.texts, repeated, singles);
+  countDistinct(sample.numberLike, numberRepeated, numberSingles);
+  if (sample.records != 0) {
+    job.repeatedTexts = repeated + numberRepeated;
+    job.singleTextsPerRecord = static_cast<double>(singles + numberSingles) / static_cast<double>(sample.records);
+  }
+  if (sample.whole) {  // room for every text at half load: the table never fills
+    const size_t texts = repeated + singles + numberRepeated + numberSingles;
+    return std::clamp<size_t>(std::bit_ceil(texts * 2), FEWEST_FOR_LITTLE, FEWEST);
+  }
   size_t slots = FEWEST;
   while (slots < repeated * 4 && slots < MOST) slots *= 2;
   return slots;
+}
+
+// Room in the sheet's pool for the distinct texts that `records` records
+// likely hold (as the sample found them), so that the shards' tables seldom
+// grow under their locks while the workers add, yet a sheet of few texts
+// does not hold a table sized for one per record. (A pool that reaches more
+// grows as it goes.)
+void reservePool(CDataCore& sheet, const ImportJob& job, double records, unsigned threads) {
+  records = std::min(records, double{MAX_ROWS});
+  const double texts = static_cast<double>(job.repeatedTexts) + job.singleTextsPerRecord * records;
+  sheet.mPool.reserve(static_cast<size_t>(std::min(texts, records)), threads);
 }
 
 // Phase 2 over the spans on `threads` workers, which hand their texts over
@@ -763,10 +848,7 @@ bool prepareRows(CDataCore& sheet, ImportJob& job, uint64_t total, uint64_t widt
                  [&](unsigned, size_t from, size_t to) { std::fill(rows + 1 + from, rows + 1 + to, nullptr); });
   sheet.mDatas = job.rows = rows;
   job.width = width;
-  // Room for one distinct text per record up front, so that the shards'
-  // tables do not grow under their locks while the workers add. (A pool
-  // that reaches that many texts has tables of this size anyway.)
-  sheet.mPool.reserve(static_cast<size_t>(total), threads);
+  reservePool(sheet, job, static_cast<double>(total), threads);
   return true;
 }
 
@@ -779,12 +861,13 @@ void dropRows(CDataCore& sheet, Cell** rows, uint64_t total) {
 }
 
 // The sheet of `total` records from ready spans: sized, filled by the
-// workers (their tables of texts sized from the records at `sample`) and
-// widened. GaveWay leaves it empty.
+// workers (their tables of texts sized from the records of [sample,
+// sampleEnd), the spans' data) and widened. GaveWay leaves it empty.
 template <class Unit>
 ParallelResult makeSheet(CDataCore& sheet, ImportJob& job, std::vector<Span>& spans, unsigned threads,
-                         uint64_t total, size_t firstFields, uint64_t sample, RisingProgress& progress) {
-  job.localSlots = localSlotsFromSample<Unit>(job, sample);
+                         uint64_t total, size_t firstFields, uint64_t sample, uint64_t sampleEnd,
+                         RisingProgress& progress) {
+  job.localSlots = localSlotsFromSample<Unit>(job, sample, sampleEnd);
   if (!prepareRows(sheet, job, total, firstFields + 1)) return ParallelResult::GaveWay;
   uint64_t width = 0;
   if (!fillRows<Unit>(sheet, job, spans, threads, total, progress, 10, 95, width)) {
@@ -850,14 +933,13 @@ ParallelResult makeSheetFromGuesses(CDataCore& sheet, ImportJob& job, std::vecto
                                     uint64_t begin, uint64_t size, size_t firstFields, RisingProgress& progress,
                                     bool& startsWrong) {
   startsWrong = false;
-  job.localSlots = localSlotsFromSample<Unit>(job, begin);
+  job.localSlots = localSlotsFromSample<Unit>(job, begin, size);
   sheet.clear();
   sheet.resize(1, static_cast<int32_t>(firstFields + 1));  // row 0, made by the sheet
   job.width = firstFields + 1;
   for (Span& s : spans) s.guessed = true;
-  // Room for one distinct text per record up front, as prepareRows makes.
   const double records = static_cast<double>(size - begin) / job.bytesPerRecord;
-  sheet.mPool.reserve(static_cast<size_t>(std::min(records, double{MAX_ROWS})), threads);
+  reservePool(sheet, job, records, threads);
   // The spans done in order hand their rows to the sheet's row array while
   // the others are typed: room for half as many rows again as the sample
   // suggests (pages not written cost nothing), more at the end if short.
@@ -963,7 +1045,7 @@ ParallelResult readWhole(CDataCore& sheet, ImportJob& job, uint64_t begin, uint6
   }
   if (total == 0 || static_cast<int64_t>(total) >= MAX_ROWS) return ParallelResult::NotTaken;
   progress(10);
-  return makeSheet<Unit>(sheet, job, spans, threads, total, firstFields, begin, progress);
+  return makeSheet<Unit>(sheet, job, spans, threads, total, firstFields, begin, size, progress);
 }
 
 // Where the job's data lies and how many workers read it; false when the
@@ -1071,7 +1153,7 @@ ParallelResult readPageRows(CDataCore& sheet, ImportJob& job, uint64_t begin, ui
   if (found == 0) return ParallelResult::NotTaken;
   progress(10);
   const ParallelResult made =
-      makeSheet<Unit>(sheet, job, spans, threads, found + (header ? 1 : 0), firstFields, start, progress);
+      makeSheet<Unit>(sheet, job, spans, threads, found + (header ? 1 : 0), firstFields, start, end, progress);
   if (made != ParallelResult::Done) return made;
   page.start = firstRow == 1 ? 0 : start;
   page.end = end;

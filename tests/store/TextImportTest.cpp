@@ -263,6 +263,36 @@ TEST_F(TextImport, RecordsShorterThanTheFirstOnesGiveTheSequentialSheet) {
   EXPECT_EQ(sheet.mRowCount, 16384u + 12000u + 1u);
 }
 
+// The pool's tables are sized from the distinct texts a sample of the file
+// holds: a file of numbers and a few texts keeps a pool of a few texts, not
+// tables with a slot for every record; texts that are new in every record
+// only after the places sampled still give the sequential sheet and pool,
+// the tables grown as the texts come.
+TEST_F(TextImport, PoolTablesFollowTheTextsTheFileHolds) {
+  constexpr int RECORDS = 200000;
+  std::string few, late;
+  for (int i = 0; i < RECORDS; ++i) {
+    few += std::to_string(i) + "," + std::to_string(i * 0.25) + ",t" + std::to_string(i % 5) + "\n";
+    late += std::to_string(i) + ",n" + std::to_string(i >= RECORDS - 20000 ? i : i % 7) + "\n";
+  }
+  sheet.mIoTuning.minParallelBytes = 0;
+  sheet.mIoTuning.threads = 4;
+  ASSERT_TRUE(read(few));
+  EXPECT_EQ(sheet.mLastIo.road, ReadRoad::Parallel);
+  EXPECT_EQ(sheet.mPool.size(), 5u);
+  EXPECT_LT(sheet.mPool.memoryBytes(), size_t{RECORDS}) << "a table slot for every record";
+
+  sheet.mIoTuning.parallel = false;
+  ASSERT_TRUE(read(late));
+  const std::string expected = dumpSheet(sheet);
+  sheet.mIoTuning.parallel = true;
+  ASSERT_TRUE(read(late));
+  EXPECT_EQ(sheet.mLastIo.road, ReadRoad::Parallel);
+  EXPECT_EQ(dumpSheet(sheet), expected);
+  EXPECT_EQ(sheet.mPool.size(), 7u + 20000u);
+  EXPECT_EQ(sheet.mPool.structureCheck(), "");
+}
+
 // Pages on the parallel road hold what the sequential road's pages hold, at
 // the same offsets: from the start, deep in the file (found by counting spans
 // in parallel), past its end, with and without the header, in every
