@@ -632,15 +632,34 @@ bool StringPool::appendPendingEntries(size_t shard, const char* entries, size_t 
   if (!wait && !guard.try_lock()) return false;
   if (wait) guard.lock();
   s.roomForPending(bytes / stagedBytes(1));
+  // Entries that land back to back in the arena, as most do, are copied as one
+  // run; the run so far is copied before an allocation that fails leaves.
+  struct Run {
+    char* to = nullptr;
+    const char* from = nullptr;
+    size_t bytes = 0;
+    ~Run() { copy(); }
+    void copy() {
+      if (bytes != 0) std::memcpy(to, from, bytes);
+      bytes = 0;
+    }
+  } run;
   for (size_t at = 0; at < bytes;) {
     const char* e = entries + at;
     assert(shardIndex(Shard::keyOf(e)) == shard && Shard::lenOf(e) <= STAGED_TEXT_MAX);
     const size_t size = entrySize(Shard::lenOf(e));
     const uint32_t ref = s.arena.allocate(size);
-    std::memcpy(s.at(ref), e, size);
+    char* to = s.at(ref);
+    if (run.to + run.bytes != to) {
+      run.copy();
+      run.to = to;
+      run.from = e;
+    }
+    run.bytes += size;
     s.pending.push_back(ref);
     at += size;
   }
+  run.copy();
   indexIfMany(s);
   return true;
 }

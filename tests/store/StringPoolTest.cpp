@@ -299,6 +299,41 @@ TEST(StringPool, PendingCollisionsAreReportedAndFailedAppendsKeepWhatCameBefore)
   EXPECT_EQ(e.count, 5u);
   EXPECT_EQ(bytes, 4 + 16);
   EXPECT_EQ(fresh.structureCheck(), "");
+
+  // Texts laid out for one shard, more than its first arena chunk holds: an
+  // allocation that fails at any point leaves the texts before it whole.
+  std::vector<uint64_t> keys;
+  for (uint64_t key = 1; keys.size() < 300; ++key)
+    if (StringPool::shardIndex(key) == 0) keys.push_back(key);
+  std::string stage;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const std::string text = "text " + std::to_string(i * 7919);
+    const size_t at = stage.size();
+    stage.resize(at + StringPool::stagedBytes(text.size()), '\0');
+    StringPool::stageHead(stage.data() + at, keys[i], text.size(), 1);
+    std::memcpy(stage.data() + at + StringPool::STAGED_HEAD, text.data(), text.size());
+  }
+  bool failed = true;
+  for (int64_t nth = 1; failed; ++nth) {
+    StringPool staged(&bytes);
+    allocfail::failNth(nth, allocfail::POOL);
+    try {
+      staged.appendPendingEntries(0, stage.data(), stage.size());
+      failed = false;
+    } catch (const std::bad_alloc&) {
+    }
+    allocfail::failNth(0);
+    EXPECT_TRUE(staged.indexPending(1));
+    EXPECT_EQ(staged.structureCheck(), "");
+    EXPECT_TRUE(failed || staged.size() == keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const bool held = staged.lookup(keys[i], e);
+      EXPECT_EQ(held, i < staged.size()) << "failure " << nth << ", text " << i;
+      if (held) {
+        EXPECT_EQ(std::string(e.bytes, e.len), "text " + std::to_string(i * 7919));
+      }
+    }
+  }
 }
 
 // Bulk release from several threads: each thread drops its share of every
