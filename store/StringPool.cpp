@@ -448,18 +448,20 @@ void groupByHome(const T* entries, size_t n, uint64_t mask, T* out, Mixed&& mixe
 int64_t StringPool::Shard::indexPending() {
   if (pending.empty()) return 0;
   growTable(used + pending.size());
-  std::vector<PendingEntry> entries(pending.size()), grouped(pending.size());
-  for (size_t k = 0; k < pending.size(); ++k) {
+  // Written whole before they are read: left unfilled.
+  const size_t n = pending.size();
+  const std::unique_ptr<PendingEntry[]> entries(new PendingEntry[n]), grouped(new PendingEntry[n]);
+  for (size_t k = 0; k < n; ++k) {
     const char* e = at(pending[k]);
     entries[k] = {keyOf(e), mix(keyOf(e)), lenOf(e), pending[k]};
   }
-  groupByHome(entries.data(), entries.size(), mask, grouped.data(), [](const PendingEntry& e) { return e.mixed; });
-  std::vector<uint32_t>().swap(pending);
+  groupByHome(entries.get(), n, mask, grouped.get(), [](const PendingEntry& e) { return e.mixed; });
+  pending.clear();  // its room kept for the next batch
   int64_t added = 0;
   constexpr size_t AHEAD = 16;  // lines asked for ahead of the probe that reads them
-  for (size_t k = 0; k < std::min(grouped.size(), AHEAD); ++k) prefetch(grouped[k].mixed);
-  for (size_t k = 0; k < grouped.size(); ++k) {
-    if (k + AHEAD < grouped.size()) prefetch(grouped[k + AHEAD].mixed);
+  for (size_t k = 0; k < std::min(n, AHEAD); ++k) prefetch(grouped[k].mixed);
+  for (size_t k = 0; k < n; ++k) {
+    if (k + AHEAD < n) prefetch(grouped[k + AHEAD].mixed);
     const PendingEntry& p = grouped[k];
     const uint64_t i = probe(p.key, p.mixed);
     const uint32_t held = refAt(i);
@@ -672,6 +674,7 @@ bool StringPool::indexPending(unsigned threads) {
       Shard& s = mShards[i];
       std::lock_guard<std::mutex> guard(s.lock);
       added += s.indexPending();
+      std::vector<uint32_t>().swap(s.pending);  // the last batch: its room given back
       if (s.collided) collided = true;
     }
   });
