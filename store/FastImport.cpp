@@ -665,17 +665,17 @@ void countDistinct(std::vector<uint64_t>& hashes, size_t& repeated, size_t& sing
 // number: a field that begins like one may still be a text (a date, a code).
 template <class Unit>
 bool numberField(const Unit* p, size_t n, bool big) {
-  constexpr size_t LONGEST = 20;  // a sign and 19 units at most
-  if (n > LONGEST) return false;
-  Unit units[LONGEST];
-  for (size_t i = 0; i < n; ++i) {
-    units[i] = p[i];
-    if constexpr (sizeof(Unit) == 2) units[i] = big ? swap16(p[i]) : p[i];
-    if (units[i] == 0) return false;
-  }
   int64_t i = 0;
   double d = 0;
-  return numberValueOf(units, n, i, d) != 0;
+  if constexpr (sizeof(Unit) == 1) {
+    return asciiNumberValue(std::string_view(p, n), i, d) != 0;
+  } else {
+    constexpr size_t LONGEST = 20;  // a sign and 19 units at most
+    if (n > LONGEST) return false;
+    char16_t units[LONGEST];
+    for (size_t k = 0; k < n; ++k) units[k] = big ? swap16(p[k]) : p[k];
+    return numberValue(std::u16string_view(units, n), i, d) != 0;
+  }
 }
 
 // Texts of a sample of records, their hashes kept to count them.

@@ -230,8 +230,7 @@ class LocalTexts {
   // STAGE_BYTES are used, or later while another thread holds the shard, but
   // before STAGE_LIMIT.
   static constexpr size_t STAGED_UNITS_BYTES = 512;  // the longest text staged, its NUL included
-  static constexpr size_t STAGE_BYTES = 2048, STAGE_LIMIT = 4 * STAGE_BYTES;
-  static constexpr size_t STAGE_ROOM = STAGE_LIMIT;
+  static constexpr size_t STAGE_BYTES = 2048, STAGE_LIMIT = 4 * STAGE_BYTES;  // a stage's room: the limit
 
   // Lays a text of `bytes` bytes out in its shard's stage, the stage handed over
   // first when full: its head, fill(at) writing all but its last two bytes (its
@@ -241,14 +240,14 @@ class LocalTexts {
   bool stage(uint64_t key, size_t bytes, Fill&& fill) {
     if (bytes > STAGED_UNITS_BYTES) return false;
     if (!mStage) {
-      mStage.reset(new char[StringPool::SHARD_COUNT * STAGE_ROOM]);
+      mStage.reset(new char[StringPool::SHARD_COUNT * STAGE_LIMIT]);
       std::fill(mStageUsed, mStageUsed + StringPool::SHARD_COUNT, 0);
     }
     const size_t shard = StringPool::shardIndex(key);
     const size_t room = StringPool::stagedBytes(bytes);
     const size_t after = mStageUsed[shard] + room;
     if (after > STAGE_BYTES) flushStage(shard, after > STAGE_LIMIT);  // kept when busy, up to the limit
-    char* entry = mStage.get() + shard * STAGE_ROOM + mStageUsed[shard];
+    char* entry = mStage.get() + shard * STAGE_LIMIT + mStageUsed[shard];
     StringPool::stageHead(entry, key, bytes, 1);
     fill(entry + StringPool::STAGED_HEAD);
     std::memset(entry + StringPool::STAGED_HEAD + bytes - 2, 0, room - StringPool::STAGED_HEAD - bytes + 2);
@@ -258,7 +257,7 @@ class LocalTexts {
   // False, with the stage kept, when `wait` is off and another thread holds
   // the shard.
   bool flushStage(size_t shard, bool wait = true) {
-    if (!mPool.appendPendingEntries(shard, mStage.get() + shard * STAGE_ROOM, mStageUsed[shard], wait))
+    if (!mPool.appendPendingEntries(shard, mStage.get() + shard * STAGE_LIMIT, mStageUsed[shard], wait))
       return false;
     mStageUsed[shard] = 0;
     return true;
@@ -324,7 +323,7 @@ class LocalTexts {
   std::vector<Slot> mOnce;  // fields handed over without the table (addOnce)
   std::string mOnceArena;   // their raw bytes
   std::vector<char16_t> mWide;
-  std::unique_ptr<char[]> mStage;  // SHARD_COUNT stages of STAGE_ROOM bytes, made when first used
+  std::unique_ptr<char[]> mStage;  // SHARD_COUNT stages of STAGE_LIMIT bytes, made when first used
   size_t mStageUsed[StringPool::SHARD_COUNT];
 };
 
