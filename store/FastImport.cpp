@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cassert>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -574,16 +575,32 @@ void runWorkers(size_t n, F&& f, ImportJob& job, uint64_t total, RisingProgress&
 
 unsigned workerCount(const IoOptions& options) { return threadCount(SIZE_MAX, 1, options.threads); }
 
+// Where span t of n starts, in quarters of a span: the last eighth of the
+// spans are a quarter as long as the others, so that the workers, which take
+// spans as they come free, end close together.
+uint64_t spanQuarters(size_t t, size_t n) {
+  const size_t whole = n - n / 8;
+  return t <= whole ? uint64_t{t} * 4 : uint64_t{whole} * 4 + (t - whole);
+}
+
 // Cuts [begin, limit) of data that ends at `size` into spans.size() spans
 // whose starts are guessed: each just after a line end (which a quoted
-// section may hold). `begin` is a record start.
+// section may hold), the last ones shorter (spanQuarters). `begin` is a
+// record start.
 template <class Unit>
 void guessRecordStarts(ImportJob& job, std::vector<Span>& spans, uint64_t begin, uint64_t limit, uint64_t size) {
   const size_t n = spans.size();
-  for (size_t t = 0; t < n; ++t) {
-    const uint64_t nominal = begin + (limit - begin) * t / n;
-    spans[t].start = t == 0 ? begin : std::max(nextLineStart<Unit>(job, begin, nominal, size), spans[t - 1].start);
-  }
+  if (n == 0) return;
+  const uint64_t quarters = spanQuarters(n, n);
+  spans[0].start = begin;
+  // Each start is a read of the file: on the workers' threads.
+  parallelEach(n - 1, workerCount(job.options), [&](size_t k) {
+    const size_t t = k + 1;
+    const uint64_t nominal = begin + (limit - begin) / quarters * spanQuarters(t, n) +
+                             (limit - begin) % quarters * spanQuarters(t, n) / quarters;
+    spans[t].start = nextLineStart<Unit>(job, begin, nominal, size);
+  });
+  for (size_t t = 1; t < n; ++t) spans[t].start = std::max(spans[t].start, spans[t - 1].start);
   for (size_t t = 0; t < n; ++t) spans[t].limit = t + 1 < n ? spans[t + 1].start : std::max(limit, spans[t].start);
 }
 
@@ -652,8 +669,8 @@ bool widenRows(ImportJob& job, std::vector<Span>& spans, RisingProgress& progres
 
 // The distinct texts among sorted hashes: `repeated` met twice or more,
 // `singles` met once.
-void countDistinct(std::vector<uint64_t>& hashes, size_t& repeated, size_t& singles) {
-  std::sort(hashes.begin(), hashes.end());
+void countDistinct(const std::vector<uint64_t>& hashes, size_t& repeated, size_t& singles) {
+  assert(std::is_sorted(hashes.begin(), hashes.end()));
   repeated = singles = 0;
   for (size_t k = 0, run; k < hashes.size(); k += run) {
     for (run = 1; k + run < hashes.size() && hashes[k + run] == hashes[k];) ++run;
@@ -685,6 +702,25 @@ struct TextSample {
   size_t records = 0;
   uint64_t bytes = 0;  // of the records
   bool whole = false;  // the sample is all the data [begin, limit): its texts are all there are
+
+  void sort() {
+    std::sort(texts.begin(), texts.end());
+    std::sort(numberLike.begin(), numberLike.end());
+  }
+  // Takes in a sample of other records; both sorted, this one stays so.
+  void merge(const TextSample& part) {
+    mergeSorted(texts, part.texts);
+    mergeSorted(numberLike, part.numberLike);
+    records += part.records;
+    bytes += part.bytes;
+  }
+
+ private:
+  static void mergeSorted(std::vector<uint64_t>& into, const std::vector<uint64_t>& more) {
+    const auto mid = static_cast<std::ptrdiff_t>(into.size());
+    into.insert(into.end(), more.begin(), more.end());
+    std::inplace_merge(into.begin(), into.begin() + mid, into.end());
+  }
 };
 
 // Adds up to `want` records of the job's data from `from` (the start of a
@@ -722,6 +758,38 @@ bool sampleRecords(const ImportJob& job, uint64_t from, uint64_t limit, size_t w
   return k < want;
 }
 
+constexpr size_t SAMPLE_RECORDS = 16384;  // records sampled, at most
+constexpr size_t SAMPLE_PLACES = 4;       // places large data is sampled at
+
+// The sample of localSlotsFromSample, its hashes sorted: the first records of
+// the data [begin, limit), then, where the data is large for its records,
+// those of the other places, each on a thread of its own (the first
+// place's hashes sorted meanwhile).
+template <class Unit>
+void takeSample(const ImportJob& job, uint64_t begin, uint64_t limit, TextSample& sample) {
+  sample.whole = sampleRecords<Unit>(job, begin, limit, SAMPLE_RECORDS / SAMPLE_PLACES, sample);
+  const double perRecord = static_cast<double>(sample.bytes) /
+                           static_cast<double>(std::max<size_t>(sample.records, 1));
+  if (sample.whole || static_cast<double>(limit - begin) < perRecord * SAMPLE_RECORDS * 2) {
+    if (!sample.whole) {  // the first records only
+      sample.whole = sampleRecords<Unit>(job, begin + sample.bytes, limit, SAMPLE_RECORDS - sample.records, sample);
+    }
+    sample.sort();
+    return;
+  }
+  TextSample places[SAMPLE_PLACES];  // [0]: `sample` itself
+  parallelEach(SAMPLE_PLACES, workerCount(job.options), [&](size_t t) {
+    if (t == 0) {
+      sample.sort();
+      return;
+    }
+    const uint64_t from = nextLineStart<Unit>(job, begin, begin + (limit - begin) / SAMPLE_PLACES * t, limit);
+    sampleRecords<Unit>(job, from, limit, SAMPLE_RECORDS / SAMPLE_PLACES, places[t]);
+    places[t].sort();
+  });
+  for (size_t t = 1; t < SAMPLE_PLACES; ++t) sample.merge(places[t]);
+}
+
 // The size of each worker's table of texts, from a sample of the records of
 // the data [begin, limit): room for about four times the texts that the
 // sample holds more than once (fields that begin like a number are left
@@ -741,21 +809,9 @@ bool sampleRecords(const ImportJob& job, uint64_t from, uint64_t limit, size_t w
 // job.singleTextsPerRecord.
 template <class Unit>
 size_t localSlotsFromSample(ImportJob& job, uint64_t begin, uint64_t limit) {
-  constexpr size_t SAMPLE_RECORDS = 16384, PLACES = 4;
   constexpr size_t FEWEST = size_t{1} << 14, MOST = size_t{1} << 20, FEWEST_FOR_LITTLE = 64;
   TextSample sample;
-  sample.whole = sampleRecords<Unit>(job, begin, limit, SAMPLE_RECORDS / PLACES, sample);
-  if (!sample.whole) {
-    const double perRecord = static_cast<double>(sample.bytes) / static_cast<double>(sample.records);
-    if (static_cast<double>(limit - begin) < perRecord * SAMPLE_RECORDS * 2) {  // the first records only
-      sample.whole = sampleRecords<Unit>(job, begin + sample.bytes, limit, SAMPLE_RECORDS - sample.records, sample);
-    } else {
-      for (size_t t = 1; t < PLACES; ++t) {
-        const uint64_t from = nextLineStart<Unit>(job, begin, begin + (limit - begin) / PLACES * t, limit);
-        sampleRecords<Unit>(job, from, limit, SAMPLE_RECORDS / PLACES, sample);
-      }
-    }
-  }
+  takeSample<Unit>(job, begin, limit, sample);
   if (sample.records != 0 && sample.bytes != 0) {
     job.bytesPerRecord = static_cast<double>(sample.bytes) / static_cast<double>(sample.records);
   }
@@ -780,10 +836,10 @@ size_t localSlotsFromSample(ImportJob& job, uint64_t begin, uint64_t limit) {
 // grow under their locks while the workers add, yet a sheet of few texts
 // does not hold a table sized for one per record. (A pool that reaches more
 // grows as it goes.)
-void reservePool(CDataCore& sheet, const ImportJob& job, double records, unsigned threads) {
+void reservePool(CDataCore& sheet, const ImportJob& job, double records) {
   records = std::min(records, double{MAX_ROWS});
   const double texts = static_cast<double>(job.repeatedTexts) + job.singleTextsPerRecord * records;
-  sheet.mPool.reserve(static_cast<size_t>(std::min(texts, records)), threads);
+  sheet.mPool.reserveLater(static_cast<size_t>(std::min(texts, records)));
 }
 
 // Phase 2 over the spans on `threads` workers, which hand their texts over
@@ -805,6 +861,8 @@ void typeSpans(CDataCore& sheet, ImportJob& job, std::vector<Span>& spans, unsig
           if (!job.failed) spanDone(t);
         }
         texts.flush(true);
+        // Done while others type: their texts handed over so far are indexed now.
+        if (!job.failed) sheet.mPool.indexPendingIdle(w * StringPool::SHARD_COUNT / threads);
       },
       job, total, progress, from, to);
   // The texts handed over, indexed: a key held by two different texts fails the job.
@@ -848,7 +906,7 @@ bool prepareRows(CDataCore& sheet, ImportJob& job, uint64_t total, uint64_t widt
                  [&](unsigned, size_t from, size_t to) { std::fill(rows + 1 + from, rows + 1 + to, nullptr); });
   sheet.mDatas = job.rows = rows;
   job.width = width;
-  reservePool(sheet, job, static_cast<double>(total), threads);
+  reservePool(sheet, job, static_cast<double>(total));
   return true;
 }
 
@@ -939,7 +997,7 @@ ParallelResult makeSheetFromGuesses(CDataCore& sheet, ImportJob& job, std::vecto
   job.width = firstFields + 1;
   for (Span& s : spans) s.guessed = true;
   const double records = static_cast<double>(size - begin) / job.bytesPerRecord;
-  reservePool(sheet, job, records, threads);
+  reservePool(sheet, job, records);
   // The spans done in order hand their rows to the sheet's row array while
   // the others are typed: room for half as many rows again as the sample
   // suggests (pages not written cost nothing), more at the end if short.

@@ -30,11 +30,13 @@ int64_t nowNs() {
 }
 
 // Nanoseconds to fault in one large page's span of fresh ordinary pages (a byte written
-// on each), the least of three tries; taken once per process, by the first thread that
-// maps a block on large pages.
+// on each), from the least of three tries on an eighth of that span; taken once per
+// process, by the first thread that maps a block on large pages, while any other that
+// does waits.
 int64_t smallSpanNs() {
   static const int64_t least = [] {
-    const size_t span = GetLargePageMinimum();
+    constexpr size_t PART = 8;  // the span is timed in part: its pages cost alike
+    const size_t span = GetLargePageMinimum() / PART;
     int64_t best = INT64_MAX;
     for (int round = 0; round < 3; ++round) {
       void* block = VirtualAlloc(nullptr, span, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
@@ -45,7 +47,7 @@ int64_t smallSpanNs() {
       best = std::min(best, nowNs() - start);
       VirtualFree(block, 0, MEM_RELEASE);
     }
-    return best;
+    return best == INT64_MAX ? best : best * int64_t{PART};
   }();
   return least;
 }

@@ -11,7 +11,9 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -126,4 +128,26 @@ void parallelChunks(size_t n, unsigned parts, F&& f) {
   } catch (...) {  // chunk 0's exception comes first
   }
   std::rethrow_exception(first);
+}
+
+// Calls f(i) for each i of [0, n), the items taken one at a time, as they come free, by
+// up to `threads` threads, the calling thread one of them: for a few items of uneven
+// cost. When no thread can be started the calling thread does every item. The first
+// exception thrown by f is raised once all are joined.
+template <class F>
+void parallelEach(size_t n, unsigned threads, F&& f) {
+  std::atomic<size_t> next{0};
+  auto take = [&](unsigned) {
+    for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < n;) f(i);
+  };
+  threads = static_cast<unsigned>(std::min<size_t>(threads, n));
+  std::unique_ptr<WorkerThreads> others;
+  if (threads > 1) {
+    try {
+      others = std::make_unique<WorkerThreads>(threads - 1, take);
+    } catch (const std::system_error&) {  // no thread to be had: the calling thread takes all
+    }
+  }
+  take(0);
+  if (others) others->join();
 }

@@ -197,6 +197,7 @@ struct StringPool::Shard {
   std::vector<uint32_t> pending;
   bool collided = false;  // a pending entry's key was held by different bytes
   size_t counted = 0;     // entries whose count rose from 0 since beginRecount()
+  size_t expected = 0;    // entries the table makes room for when next made or grown
 
   ~Shard() { reset(); }
 
@@ -209,6 +210,7 @@ struct StringPool::Shard {
     std::vector<uint32_t>().swap(pending);
     collided = false;
     counted = 0;
+    expected = 0;
   }
 
   char* at(uint32_t ref) const { return arena.at(ref); }
@@ -282,6 +284,7 @@ struct StringPool::Shard {
 
   // Makes the table large enough for `want` entries at a load of at most 0.7.
   void growTable(size_t want) {
+    want = std::max(want, expected);
     uint64_t cap = mask ? mask + 1 : 16;
     while (want * 10 > cap * 7) cap *= 2;
     if (mask && cap == mask + 1) return;
@@ -303,6 +306,7 @@ struct StringPool::Shard {
     largeblock::release(old, oldCap ? lineCount(oldCap) * sizeof(SlotLine) : 0);
     lines = fresh;
     mask = cap - 1;
+    expected = 0;
   }
 
   // Creates an entry for `key`, which must be absent. Throws std::bad_alloc with the
@@ -619,14 +623,9 @@ void StringPool::indexIfMany(Shard& s) {
   if (s.pending.size() >= std::max<size_t>(4096, lines / 4)) addCounter(s.indexPending(), true);
 }
 
-void StringPool::stageHead(char* at, uint64_t key, size_t len, uint64_t count) {
-  assert(len != 0 && len <= STAGED_TEXT_MAX && count != 0 && count <= MAX_COUNT);
-  store64(at, key);
-  store64(at + 8, (count << COUNT_SHIFT) | len);
-}
-
 bool StringPool::appendPendingEntries(size_t shard, const char* entries, size_t bytes, bool wait) {
-  static_assert(STAGED_HEAD == HEAD && STAGED_TEXT_MAX < LONG_LEN && STAGED_TEXT_MAX + HEAD < DEDICATED_FROM);
+  static_assert(STAGED_HEAD == HEAD && STAGED_COUNT_SHIFT == COUNT_SHIFT && STAGED_TEXT_MAX < LONG_LEN &&
+                STAGED_TEXT_MAX + HEAD < DEDICATED_FROM);
   assert(shard < size_t(SHARD_COUNT));
   if (bytes == 0) return true;
   Shard& s = mShards[shard];
@@ -680,6 +679,14 @@ bool StringPool::indexPending(unsigned threads) {
   });
   addCounter(added.load(), false);
   return !collided.load();
+}
+
+void StringPool::indexPendingIdle(size_t first) {
+  for (size_t k = 0; k < size_t(SHARD_COUNT); ++k) {
+    Shard& s = mShards[(first + k) % SHARD_COUNT];
+    const std::unique_lock<std::mutex> guard(s.lock, std::try_to_lock);
+    if (guard.owns_lock() && !s.pending.empty()) addCounter(s.indexPending(), true);
+  }
 }
 
 void StringPool::release(uint64_t key) {
@@ -764,8 +771,22 @@ void StringPool::clear() {
   for (int i = 0; i < SHARD_COUNT; ++i) mShards[i].reset();
 }
 
+// The entries each shard makes room for when `entries` more are spread over them: an
+// eighth more than its share, for the shards that get more.
+static size_t perShard(size_t entries) {
+  return entries / StringPool::SHARD_COUNT + entries / (StringPool::SHARD_COUNT * 8) + 16;
+}
+
+void StringPool::reserveLater(size_t entries) {
+  const size_t per = perShard(entries);
+  for (int i = 0; i < SHARD_COUNT; ++i) {
+    Shard& s = mShards[i];
+    s.expected = std::max(s.expected, s.used + per);
+  }
+}
+
 void StringPool::reserve(size_t entries, unsigned threads) {
-  const size_t per = entries / SHARD_COUNT + entries / (SHARD_COUNT * 8) + 16;
+  const size_t per = perShard(entries);
   // Large tables are zeroed, and their pages first touched, on several threads.
   if (per < 65536) threads = 1;
   parallelChunks(SHARD_COUNT, std::min<unsigned>(threads, SHARD_COUNT), [&](unsigned, size_t from, size_t to) {

@@ -18,8 +18,10 @@
 // Threads: only addCounted(), releaseCounted() and reserve() may run concurrently, and only with each other
 // (each shard has its own lock). Every other operation needs the pool to itself.
 #pragma once
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -79,6 +81,11 @@ class StringPool {
   // indexPending() only appendPending() may run.
   void appendPending(const CountedText* texts, size_t n);
   bool indexPending(unsigned threads);
+  // Indexes the pending texts of each shard that no other thread holds, from shard
+  // `first` on: for a worker that has handed its texts over while others still append
+  // theirs (it may run alongside appendPending*() and itself). What it leaves is left to
+  // indexPending(). Throws std::bad_alloc when a table cannot grow.
+  void indexPendingIdle(size_t first);
   // appendPending() for texts a caller has already laid out as the pool stores them,
   // back to back in `bytes` bytes, all of shard `shard`: each takes stagedBytes(len) for
   // a text of len bytes (1 .. STAGED_TEXT_MAX), its head written by stageHead() at its
@@ -87,7 +94,13 @@ class StringPool {
   // it, say), so that the caller may hand over later instead of waiting.
   static constexpr size_t STAGED_HEAD = 16, STAGED_TEXT_MAX = 4096;
   static size_t stagedBytes(size_t len) { return (STAGED_HEAD + len + 3) / 4 * 4; }
-  static void stageHead(char* at, uint64_t key, size_t len, uint64_t count);
+  static constexpr int STAGED_COUNT_SHIFT = 24;  // the count's place in the head's second word
+  static void stageHead(char* at, uint64_t key, size_t len, uint64_t count) {
+    assert(len != 0 && len <= STAGED_TEXT_MAX && count != 0 && count <= MAX_COUNT);
+    const uint64_t code = (count << STAGED_COUNT_SHIFT) | len;
+    std::memcpy(at, &key, 8);
+    std::memcpy(at + 8, &code, 8);
+  }
   bool appendPendingEntries(size_t shard, const char* entries, size_t bytes, bool wait = true);
   // Merging another pool (an appended file's texts) shard by shard on up to `threads`
   // threads; both pools must be left to the caller meanwhile. clashesWith() tells
@@ -161,6 +174,10 @@ class StringPool {
   // Makes room for about `entries` more distinct entries spread over the shards, on up
   // to `threads` threads when the tables are large.
   void reserve(size_t entries, unsigned threads = 1);
+  // reserve() deferred: each shard makes that room when it next makes or grows its table,
+  // on whichever thread adds to it then, so that a parallel import's workers first touch
+  // the tables' pages while they type instead of waiting for a pass of its own.
+  void reserveLater(size_t entries);
 
   // The faults of the pool's storage against the invariants stated above (each entry
   // reachable from its home slot and held in its shard, the slot tags its hash bits, a

@@ -231,6 +231,9 @@ void stageByShard(StringPool& pool, const std::vector<StringPool::CountedText>& 
 // twice (enough per shard that a shard indexes its own pending texts on the way, and
 // repeats meet both indexed and pending copies), come out as addCounted makes them,
 // whether handed over as texts or laid out already (half the threads each).
+// Texts appended from many threads, staged or not, while some of the threads index what
+// is pending between their batches, come out as addCounted() makes them; the tables'
+// room is reserved up front and made as the shards first index.
 TEST(StringPool, PendingTextsFromManyThreadsMatchAddCounted) {
   constexpr int kThreads = 8, kTexts = 40000;
   std::vector<std::string> bytesOf(kTexts);
@@ -242,6 +245,8 @@ TEST(StringPool, PendingTextsFromManyThreadsMatchAddCounted) {
   }
   int64_t bytes = 0;
   StringPool pool(&bytes);
+  pool.reserveLater(kTexts);
+  EXPECT_LT(pool.memoryBytes(), size_t{4096});  // no table made yet
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
@@ -253,9 +258,11 @@ TEST(StringPool, PendingTextsFromManyThreadsMatchAddCounted) {
         if (batch.size() >= 3000) {
           t % 2 ? stageByShard(pool, batch) : appendByShard(pool, batch);
           batch.clear();
+          if (t % 4 >= 2) pool.indexPendingIdle(size_t(t) * 8);
         }
       }
       t % 2 ? stageByShard(pool, batch) : appendByShard(pool, batch);
+      pool.indexPendingIdle(size_t(t) * 8);
     });
   }
   for (auto& th : threads) th.join();
@@ -470,6 +477,22 @@ TEST(StringPool, ReleasingMostEntriesCompactsAndKeepsTheRest) {
   StringPool::Entry e;
   ASSERT_TRUE(pool.lookup(textKey(textOf(20)), e));
   EXPECT_EQ(e.count, 2u);
+}
+
+// Room reserved for later is made by the shard that first needs a table, and only by
+// it; a cleared pool keeps none of it.
+TEST(StringPool, RoomReservedForLaterIsMadeWhenNeededAndGoesWithClear) {
+  StringPool pool;
+  constexpr size_t kEntries = 6400000;  // 100,000 a shard
+  pool.reserveLater(kEntries);
+  EXPECT_LT(pool.memoryBytes(), size_t{4096});
+  pool.internText(textKey(u"first"), u"first");
+  const size_t oneTable = pool.memoryBytes();
+  EXPECT_GT(oneTable, size_t{100000} * 10 / 7 * 5);  // room for the shard's share at a 0.7 load
+  EXPECT_LT(oneTable, size_t{4} << 20);              // and no other shard's table
+  pool.clear();
+  pool.internText(textKey(u"again"), u"again");
+  EXPECT_LT(pool.memoryBytes(), size_t{4096});
 }
 
 TEST(StringPool, CostPerDistinctTextStaysSmall) {
