@@ -16,7 +16,9 @@
 // reclaimed by compacting the shard once they outweigh the live ones.
 //
 // Threads: only addCounted(), releaseCounted() and reserve() may run concurrently, and only with each other
-// (each shard has its own lock). Every other operation needs the pool to itself.
+// (each shard has its own lock); so may appendPending(), appendPendingEntries() and
+// indexPendingIdle() while an import hands texts over. Every other operation needs the
+// pool to itself.
 #pragma once
 #include <cassert>
 #include <cstddef>

@@ -230,10 +230,9 @@ void stageByShard(StringPool& pool, const std::vector<StringPool::CountedText>& 
 // Texts handed over pending from several threads, each text by every thread and some
 // twice (enough per shard that a shard indexes its own pending texts on the way, and
 // repeats meet both indexed and pending copies), come out as addCounted makes them,
-// whether handed over as texts or laid out already (half the threads each).
-// Texts appended from many threads, staged or not, while some of the threads index what
-// is pending between their batches, come out as addCounted() makes them; the tables'
-// room is reserved up front and made as the shards first index.
+// whether handed over as texts or laid out already (half the threads each), while some
+// threads index what is pending between their batches; the tables' room is reserved up
+// front and made as the shards first index.
 TEST(StringPool, PendingTextsFromManyThreadsMatchAddCounted) {
   constexpr int kThreads = 8, kTexts = 40000;
   std::vector<std::string> bytesOf(kTexts);
