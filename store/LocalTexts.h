@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,6 +124,14 @@ class LocalTexts {
     mArena.reserve(mArenaBytes + 65536);
     mUsed.reserve(slots / 2);
   }
+  ~LocalTexts() {
+    for (size_t k = 0; k < StringPool::SHARD_COUNT; ++k) {
+      StringPool::freeStageChunk(mStage[k]);
+      StringPool::freeStageChunk(mReady[k]);
+    }
+  }
+  LocalTexts(const LocalTexts&) = delete;
+  LocalTexts& operator=(const LocalTexts&) = delete;
 
   // Counts the field when it is in the table; its key then goes to `key`.
   bool find(const char* raw, size_t n, uint64_t hash, uint64_t& key) {
@@ -157,9 +166,9 @@ class LocalTexts {
   }
 
   // addOnce for a text of 7-bit ASCII bytes (no NUL), or one decoded already
-  // (m units, no NUL): laid out in this thread's stage of its key's shard as
-  // the pool stores it, so that the hand-over copies it once. False, with
-  // nothing done, for a text too long to stage (addOnce takes it).
+  // (m units, no NUL): laid out in this thread's stage chunk of its key's
+  // shard as the pool stores it, the chunk then handed over as it is. False,
+  // with nothing done, for a text too long to stage (addOnce takes it).
   bool stageAscii(const char* p, size_t n, uint64_t key) {
     return stage(key, (n + 1) * 2, [p, n](char* at) {
       size_t i = 0;
@@ -226,48 +235,51 @@ class LocalTexts {
   };
 
   // Staged texts (stage: stageAscii, stageWide): per shard of the pool, entries laid
-  // out as StringPool::appendPendingEntries takes them, handed over once
-  // STAGE_BYTES are used, or later while another thread holds the shard, but
-  // before STAGE_LIMIT.
+  // out in a stage chunk as the pool stores them, the chunk handed over whole
+  // (StringPool::adoptPending) once the next text does not fit. While another thread
+  // holds the shard, the full chunk waits as the shard's ready one and a fresh chunk
+  // takes the texts; a second full chunk waits for the shard.
   static constexpr size_t STAGED_UNITS_BYTES = 512;  // the longest text staged, its NUL included
-  static constexpr size_t STAGE_BYTES = 2048, STAGE_LIMIT = 4 * STAGE_BYTES;  // a stage's room: the limit
 
-  // Lays a text of `bytes` bytes out in its shard's stage, the stage handed over
-  // first when full: its head, fill(at) writing all but its last two bytes (its
-  // NUL) at `at`, zeros to the end of its room. False, with nothing done, when
-  // the text is too long to stage.
+  // Lays a text of `bytes` bytes out in its shard's stage chunk, handed over first
+  // when full: its head, fill(at) writing all but its last two bytes (its NUL) at
+  // `at`, zeros to the end of its room. False, with nothing done, when the text is
+  // too long to stage.
   template <class Fill>
   bool stage(uint64_t key, size_t bytes, Fill&& fill) {
     if (bytes > STAGED_UNITS_BYTES) return false;
-    if (!mStage) {
-      mStage.reset(new char[StringPool::SHARD_COUNT * STAGE_LIMIT]);
-      std::fill(mStageUsed, mStageUsed + StringPool::SHARD_COUNT, 0);
-    }
     const size_t shard = StringPool::shardIndex(key);
     const size_t room = StringPool::stagedBytes(bytes);
-    const size_t after = mStageUsed[shard] + room;
-    if (after > STAGE_BYTES) flushStage(shard, after > STAGE_LIMIT);  // kept when busy, up to the limit
-    char* entry = mStage.get() + shard * STAGE_LIMIT + mStageUsed[shard];
+    if (mStage[shard] == nullptr || mStageUsed[shard] + room > StringPool::STAGE_CHUNK_BYTES) nextStage(shard);
+    char* entry = mStage[shard] + mStageUsed[shard];
     StringPool::stageHead(entry, key, bytes, 1);
     fill(entry + StringPool::STAGED_HEAD);
     std::memset(entry + StringPool::STAGED_HEAD + bytes - 2, 0, room - StringPool::STAGED_HEAD - bytes + 2);
     mStageUsed[shard] += room;
     return true;
   }
-  // False, with the stage kept, when `wait` is off and another thread holds
-  // the shard.
-  bool flushStage(size_t shard, bool wait = true) {
-    if (!mPool.appendPendingEntries(shard, mStage.get() + shard * STAGE_LIMIT, mStageUsed[shard], wait))
-      return false;
-    mStageUsed[shard] = 0;
-    return true;
+  // Hands the shard's full stage chunk over (kept as its ready one while another
+  // thread holds the shard) and starts a fresh one. Throws std::bad_alloc.
+  __attribute__((noinline)) void nextStage(size_t shard) {
+    if (mStage[shard] != nullptr) {
+      if (mReady[shard] != nullptr) mPool.adoptPending(shard, mReady[shard], mReadyUsed[shard]);
+      if (!mPool.adoptPending(shard, mStage[shard], mStageUsed[shard], false)) {
+        mReady[shard] = mStage[shard];
+        mReadyUsed[shard] = mStageUsed[shard];
+        mStage[shard] = nullptr;
+      }
+    }
+    if (mStage[shard] == nullptr) mStage[shard] = StringPool::newStageChunk();
+    if (mStage[shard] == nullptr) throw std::bad_alloc();
+    mStageUsed[shard] = StringPool::STAGE_CHUNK_FIRST;
   }
-  // Every stage, starting at a shard of this thread's own.
+  // Every stage chunk that holds texts, starting at a shard of this thread's own.
   void flushStages() {
-    if (!mStage) return;
     for (size_t k = 0; k < StringPool::SHARD_COUNT; ++k) {
       const size_t shard = (mFirstShard + k) % StringPool::SHARD_COUNT;
-      if (mStageUsed[shard] != 0) flushStage(shard);
+      if (mReady[shard] != nullptr) mPool.adoptPending(shard, mReady[shard], mReadyUsed[shard]);
+      if (mStage[shard] != nullptr && mStageUsed[shard] > StringPool::STAGE_CHUNK_FIRST)
+        mPool.adoptPending(shard, mStage[shard], mStageUsed[shard]);
     }
   }
 
@@ -323,8 +335,12 @@ class LocalTexts {
   std::vector<Slot> mOnce;  // fields handed over without the table (addOnce)
   std::string mOnceArena;   // their raw bytes
   std::vector<char16_t> mWide;
-  std::unique_ptr<char[]> mStage;  // SHARD_COUNT stages of STAGE_LIMIT bytes, made when first used
-  size_t mStageUsed[StringPool::SHARD_COUNT];
+  // Per shard: the stage chunk that takes texts and the full one waiting for the
+  // shard (null: none), each used up to its mStageUsed / mReadyUsed.
+  char* mStage[StringPool::SHARD_COUNT] = {};
+  char* mReady[StringPool::SHARD_COUNT] = {};
+  size_t mStageUsed[StringPool::SHARD_COUNT] = {};
+  size_t mReadyUsed[StringPool::SHARD_COUNT] = {};
 };
 
 }  // namespace

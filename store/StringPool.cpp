@@ -116,6 +116,17 @@ struct Arena {
     return i;
   }
 
+  // Takes `data` (chunkMemory of `bytes`, not dedicated), whose entries lie back to
+  // back in [UNIT, used), as a chunk of its own; returns its index. Throws
+  // std::bad_alloc with nothing changed.
+  uint32_t adopt(char* data, size_t bytes, size_t used) {
+    assert(used >= UNIT && used <= bytes && bytes <= MAX_CHUNK_BYTES);
+    const uint32_t i = takeIndex();
+    chunks[i] = Chunk{data, bytes, used, false};
+    liveBytes += used - UNIT;
+    return i;
+  }
+
   // Space for an entry of `size` bytes (a multiple of UNIT); returns its reference.
   uint32_t allocate(size_t size) {
     if (size + UNIT > DEDICATED_FROM) {
@@ -345,6 +356,41 @@ struct StringPool::Shard {
     std::memcpy(dst, bytes, len);
     std::memset(dst + len, 0, zeroTail);
     return ref;
+  }
+
+  // Copies entries laid out as the pool stores them (appendPendingEntries) into the
+  // arena as pending. Entries that land back to back in the arena, as most do, are
+  // copied as one run; the run so far is copied before an allocation that fails leaves.
+  void appendEntries(size_t shard, const char* entries, size_t bytes) {
+    static_assert(STAGED_HEAD == HEAD && STAGED_COUNT_SHIFT == COUNT_SHIFT && STAGED_TEXT_MAX < LONG_LEN &&
+                  STAGED_TEXT_MAX + HEAD < DEDICATED_FROM);
+    (void)shard;
+    roomForPending(bytes / stagedBytes(1));
+    struct Run {
+      char* to = nullptr;
+      const char* from = nullptr;
+      size_t bytes = 0;
+      ~Run() { copy(); }
+      void copy() {
+        if (bytes != 0) std::memcpy(to, from, bytes);
+        bytes = 0;
+      }
+    } run;
+    for (size_t offset = 0; offset < bytes;) {
+      const char* e = entries + offset;
+      assert(shardIndex(keyOf(e)) == shard && lenOf(e) <= STAGED_TEXT_MAX);
+      const size_t size = entrySize(lenOf(e));
+      const uint32_t ref = arena.allocate(size);
+      char* to = at(ref);
+      if (run.to + run.bytes != to) {
+        run.copy();
+        run.to = to;
+        run.from = e;
+      }
+      run.bytes += size;
+      pending.push_back(ref);
+      offset += size;
+    }
   }
 
   // Room in `pending` for `more` references, grown geometrically: an arena that fails
@@ -624,43 +670,49 @@ void StringPool::indexIfMany(Shard& s) {
 }
 
 bool StringPool::appendPendingEntries(size_t shard, const char* entries, size_t bytes, bool wait) {
-  static_assert(STAGED_HEAD == HEAD && STAGED_COUNT_SHIFT == COUNT_SHIFT && STAGED_TEXT_MAX < LONG_LEN &&
-                STAGED_TEXT_MAX + HEAD < DEDICATED_FROM);
   assert(shard < size_t(SHARD_COUNT));
   if (bytes == 0) return true;
   Shard& s = mShards[shard];
   std::unique_lock<std::mutex> guard(s.lock, std::defer_lock);
   if (!wait && !guard.try_lock()) return false;
   if (wait) guard.lock();
-  s.roomForPending(bytes / stagedBytes(1));
-  // Entries that land back to back in the arena, as most do, are copied as one
-  // run; the run so far is copied before an allocation that fails leaves.
-  struct Run {
-    char* to = nullptr;
-    const char* from = nullptr;
-    size_t bytes = 0;
-    ~Run() { copy(); }
-    void copy() {
-      if (bytes != 0) std::memcpy(to, from, bytes);
-      bytes = 0;
+  s.appendEntries(shard, entries, bytes);
+  indexIfMany(s);
+  return true;
+}
+
+char* StringPool::newStageChunk() {
+  return allocfail::inject(allocfail::POOL) ? nullptr : chunkMemory(STAGE_CHUNK_BYTES, false);
+}
+
+void StringPool::freeStageChunk(char* chunk) {
+  if (chunk != nullptr) freeChunkMemory(chunk);
+}
+
+bool StringPool::adoptPending(size_t shard, char*& chunk, size_t used, bool wait) {
+  static_assert(STAGE_CHUNK_FIRST == UNIT && STAGE_CHUNK_BYTES <= MAX_CHUNK_BYTES);
+  assert(shard < size_t(SHARD_COUNT) && chunk != nullptr && used >= STAGE_CHUNK_FIRST && used <= STAGE_CHUNK_BYTES);
+  Shard& s = mShards[shard];
+  std::unique_lock<std::mutex> guard(s.lock, std::defer_lock);
+  if (!wait && !guard.try_lock()) return false;
+  if (wait) guard.lock();
+  const size_t bytes = used - STAGE_CHUNK_FIRST;
+  if (s.arena.chunks.size() >= MAX_CHUNKS / 2) {
+    // A shard of this many chunks keeps the rest of its references for its own
+    // chunks, which grow: the entries are copied there.
+    s.appendEntries(shard, chunk + STAGE_CHUNK_FIRST, bytes);
+    freeStageChunk(chunk);
+  } else {
+    s.roomForPending(bytes / stagedBytes(1));
+    const uint32_t index = s.arena.adopt(chunk, STAGE_CHUNK_BYTES, used);
+    for (size_t at = STAGE_CHUNK_FIRST; at < used;) {
+      const char* e = chunk + at;
+      assert(shardIndex(Shard::keyOf(e)) == shard && Shard::lenOf(e) <= STAGED_TEXT_MAX);
+      s.pending.push_back(index << UNIT_BITS | uint32_t(at / UNIT));
+      at += entrySize(Shard::lenOf(e));
     }
-  } run;
-  for (size_t at = 0; at < bytes;) {
-    const char* e = entries + at;
-    assert(shardIndex(Shard::keyOf(e)) == shard && Shard::lenOf(e) <= STAGED_TEXT_MAX);
-    const size_t size = entrySize(Shard::lenOf(e));
-    const uint32_t ref = s.arena.allocate(size);
-    char* to = s.at(ref);
-    if (run.to + run.bytes != to) {
-      run.copy();
-      run.to = to;
-      run.from = e;
-    }
-    run.bytes += size;
-    s.pending.push_back(ref);
-    at += size;
   }
-  run.copy();
+  chunk = nullptr;
   indexIfMany(s);
   return true;
 }

@@ -15,10 +15,10 @@
 // each starting on a 4-byte boundary. Released entries leave dead arena bytes that are
 // reclaimed by compacting the shard once they outweigh the live ones.
 //
-// Threads: only addCounted(), releaseCounted() and reserve() may run concurrently, and only with each other
-// (each shard has its own lock); so may appendPending(), appendPendingEntries() and
-// indexPendingIdle() while an import hands texts over. Every other operation needs the
-// pool to itself.
+// Threads: only addCounted(), releaseCounted() and reserve() may run concurrently, and
+// only with each other (each shard has its own lock); so may appendPending(),
+// appendPendingEntries(), adoptPending() and indexPendingIdle() while an import hands
+// texts over. Every other operation needs the pool to itself.
 #pragma once
 #include <cassert>
 #include <cstddef>
@@ -104,6 +104,17 @@ class StringPool {
     std::memcpy(at + 8, &code, 8);
   }
   bool appendPendingEntries(size_t shard, const char* entries, size_t bytes, bool wait = true);
+  // appendPendingEntries() without the copy: the caller lays its entries out in a stage
+  // chunk of STAGE_CHUNK_BYTES (newStageChunk(); null when memory runs out) from
+  // STAGE_CHUNK_FIRST to `used`, and the chunk becomes the shard's own, its entries
+  // pending where they lie; `chunk` is then set to null. Unless `wait`, returns false,
+  // with nothing done, while another thread holds the shard. Throws std::bad_alloc,
+  // `chunk` left to the caller when it is not null. A chunk never handed over goes back
+  // with freeStageChunk() (null does nothing).
+  static constexpr size_t STAGE_CHUNK_BYTES = 16384, STAGE_CHUNK_FIRST = 4;
+  static char* newStageChunk();
+  static void freeStageChunk(char* chunk);
+  bool adoptPending(size_t shard, char*& chunk, size_t used, bool wait = true);
   // Merging another pool (an appended file's texts) shard by shard on up to `threads`
   // threads; both pools must be left to the caller meanwhile. clashesWith() tells
   // whether a key of `other` is held here by different bytes (the merge could not keep

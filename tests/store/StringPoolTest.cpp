@@ -227,12 +227,45 @@ void stageByShard(StringPool& pool, const std::vector<StringPool::CountedText>& 
     EXPECT_TRUE(pool.appendPendingEntries(shard, stages[shard].data(), stages[shard].size()));
 }
 
+// Lays one text out at `used` in a stage chunk and moves `used` past it.
+void layOut(char* chunk, size_t& used, const StringPool::CountedText& t) {
+  StringPool::stageHead(chunk + used, t.key, t.len, t.count);
+  std::memcpy(chunk + used + StringPool::STAGED_HEAD, t.bytes, t.len);
+  std::memset(chunk + used + StringPool::STAGED_HEAD + t.len, 0,
+              StringPool::stagedBytes(t.len) - StringPool::STAGED_HEAD - t.len);
+  used += StringPool::stagedBytes(t.len);
+}
+
+// The same in stage chunks handed over whole (adoptPending), each chunk once full: the
+// first try without waiting for the shard, as an importer does.
+void chunkByShard(StringPool& pool, const std::vector<StringPool::CountedText>& texts) {
+  std::vector<char*> chunks(StringPool::SHARD_COUNT, nullptr);
+  std::vector<size_t> used(StringPool::SHARD_COUNT, 0);
+  auto handOver = [&](size_t shard) {
+    if (!pool.adoptPending(shard, chunks[shard], used[shard], false))
+      EXPECT_TRUE(pool.adoptPending(shard, chunks[shard], used[shard]));
+    EXPECT_EQ(chunks[shard], nullptr);
+  };
+  for (const StringPool::CountedText& t : texts) {
+    const size_t shard = StringPool::shardIndex(t.key);
+    if (chunks[shard] != nullptr && used[shard] + StringPool::stagedBytes(t.len) > StringPool::STAGE_CHUNK_BYTES)
+      handOver(shard);
+    if (chunks[shard] == nullptr) {
+      chunks[shard] = StringPool::newStageChunk();
+      used[shard] = StringPool::STAGE_CHUNK_FIRST;
+    }
+    layOut(chunks[shard], used[shard], t);
+  }
+  for (size_t shard = 0; shard < chunks.size(); ++shard)
+    if (chunks[shard] != nullptr) handOver(shard);
+}
+
 // Texts handed over pending from several threads, each text by every thread and some
 // twice (enough per shard that a shard indexes its own pending texts on the way, and
 // repeats meet both indexed and pending copies), come out as addCounted makes them,
-// whether handed over as texts or laid out already (half the threads each), while some
-// threads index what is pending between their batches; the tables' room is reserved up
-// front and made as the shards first index.
+// whether handed over as texts, laid out already or in stage chunks (a third of the
+// threads each), while some threads index what is pending between their batches; the
+// tables' room is reserved up front and made as the shards first index.
 TEST(StringPool, PendingTextsFromManyThreadsMatchAddCounted) {
   constexpr int kThreads = 8, kTexts = 40000;
   std::vector<std::string> bytesOf(kTexts);
@@ -246,6 +279,11 @@ TEST(StringPool, PendingTextsFromManyThreadsMatchAddCounted) {
   StringPool pool(&bytes);
   pool.reserveLater(kTexts);
   EXPECT_LT(pool.memoryBytes(), size_t{4096});  // no table made yet
+  auto handOver = [&pool](int t, const std::vector<StringPool::CountedText>& batch) {
+    if (t % 3 == 0) appendByShard(pool, batch);
+    else if (t % 3 == 1) stageByShard(pool, batch);
+    else chunkByShard(pool, batch);
+  };
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
@@ -255,12 +293,12 @@ TEST(StringPool, PendingTextsFromManyThreadsMatchAddCounted) {
         batch.push_back({keyOf[k], bytesOf[k].data(), bytesOf[k].size(), uint64_t(1 + k % 3)});
         if (k % 5 == 0) batch.push_back({keyOf[k], bytesOf[k].data(), bytesOf[k].size(), 1});
         if (batch.size() >= 3000) {
-          t % 2 ? stageByShard(pool, batch) : appendByShard(pool, batch);
+          handOver(t, batch);
           batch.clear();
           if (t % 4 >= 2) pool.indexPendingIdle(size_t(t) * 8);
         }
       }
-      t % 2 ? stageByShard(pool, batch) : appendByShard(pool, batch);
+      handOver(t, batch);
       pool.indexPendingIdle(size_t(t) * 8);
     });
   }
@@ -340,6 +378,91 @@ TEST(StringPool, PendingCollisionsAreReportedAndFailedAppendsKeepWhatCameBefore)
       }
     }
   }
+}
+
+// Stage chunks handed over whole: a hand-over that fails leaves the chunk with the
+// caller and none of its texts in the pool, or takes the chunk and every one of its
+// texts; a shard that holds half the chunks it can refer to copies a chunk's texts into
+// its own chunks instead.
+TEST(StringPool, StageChunksAreTakenWholeOrLeftWithTheCaller) {
+  constexpr size_t kTexts = 6000;  // some 14 chunks, more than a shard indexes at once
+  std::vector<uint64_t> keys;
+  for (uint64_t key = 1; keys.size() < kTexts; ++key)
+    if (StringPool::shardIndex(key) == 0) keys.push_back(key);
+  std::vector<std::string> texts(kTexts);
+  for (size_t i = 0; i < kTexts; ++i) texts[i] = "text " + std::to_string(i * 7919);
+  bool failed = true;
+  for (int64_t nth = 1; failed; ++nth) {
+    int64_t bytes = 0, expectedBytes = 0;
+    StringPool pool(&bytes);
+    std::vector<int> taken(kTexts, 0);
+    failed = false;
+    allocfail::failNth(nth, allocfail::POOL);
+    for (size_t from = 0, to; from < kTexts; from = to) {
+      char* chunk = StringPool::newStageChunk();
+      size_t used = StringPool::STAGE_CHUNK_FIRST;
+      for (to = from;
+           to < kTexts && used + StringPool::stagedBytes(texts[to].size()) <= StringPool::STAGE_CHUNK_BYTES; ++to) {
+        if (chunk != nullptr) layOut(chunk, used, {keys[to], texts[to].data(), texts[to].size(), 1});
+      }
+      if (chunk == nullptr) {
+        failed = true;
+        continue;
+      }
+      try {
+        pool.adoptPending(0, chunk, used);
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+      const bool took = chunk == nullptr;
+      StringPool::freeStageChunk(chunk);
+      for (size_t i = from; i < to; ++i) {
+        taken[i] = took;
+        if (took) expectedBytes += StringPool::accountedBytes(texts[i].size());
+      }
+    }
+    allocfail::failNth(0);
+    EXPECT_TRUE(pool.indexPending(1));
+    EXPECT_EQ(pool.structureCheck(), "");
+    EXPECT_EQ(bytes, expectedBytes) << "failure " << nth;
+    StringPool::Entry e;
+    for (size_t i = 0; i < kTexts; ++i) {
+      ASSERT_EQ(pool.lookup(keys[i], e), bool(taken[i])) << "failure " << nth << ", text " << i;
+      if (taken[i]) {
+        EXPECT_EQ(std::string(e.bytes, e.len), texts[i]);
+      }
+    }
+  }
+
+  // One text a chunk, more chunks than a shard can refer to: once it has used half its
+  // references, a chunk's texts are copied into the shard's own chunks and the chunk
+  // freed (a leak or a chunk freed twice shows under the address checker).
+  constexpr size_t kChunks = (size_t{1} << 14) + 100;
+  while (keys.size() < kChunks)
+    for (uint64_t key = keys.back() + 1;; ++key)
+      if (StringPool::shardIndex(key) == 0) {
+        keys.push_back(key);
+        break;
+      }
+  int64_t bytes = 0, expectedBytes = 0;
+  StringPool pool(&bytes);
+  for (size_t i = 0; i < kChunks; ++i) {
+    char* chunk = StringPool::newStageChunk();
+    ASSERT_NE(chunk, nullptr);
+    size_t used = StringPool::STAGE_CHUNK_FIRST;
+    const std::string text = "text " + std::to_string(i);
+    layOut(chunk, used, {keys[i], text.data(), text.size(), 1});
+    ASSERT_TRUE(pool.adoptPending(0, chunk, used)) << i;
+    EXPECT_EQ(chunk, nullptr);
+    expectedBytes += StringPool::accountedBytes(text.size());
+  }
+  EXPECT_TRUE(pool.indexPending(1));
+  EXPECT_EQ(pool.structureCheck(), "");
+  EXPECT_EQ(pool.size(), kChunks);
+  EXPECT_EQ(bytes, expectedBytes);
+  StringPool::Entry e;
+  ASSERT_TRUE(pool.lookup(keys[kChunks - 1], e));
+  EXPECT_EQ(std::string(e.bytes, e.len), "text " + std::to_string(kChunks - 1));
 }
 
 // Bulk release from several threads: each thread drops its share of every
