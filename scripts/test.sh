@@ -18,11 +18,12 @@ jobs=$(nproc)
 # The tests that start worker threads beside the user-interface thread: the selection
 # statistics, the paged-open row counter, the file tools' tasks, the thread fan-out, the
 # document file's parallel read, the text import's parallel road (whole files, appends,
-# columns of new texts, key collisions, pool tables that grow under it) and the string
-# pool it hands its texts to, the parallel find and a read under the progress bar.
+# columns of new texts, key collisions, pool tables that grow under it), the string
+# pool it hands its texts to and a worker's table of texts handing them over, the
+# parallel find and a read under the progress bar.
 # They run again in the ThreadSanitizer build, which builds only the test programs
 # holding them (a few minutes of running on 8 cores).
-tsan_tests='^(GridTest|PageTest|FindTest|StatisticsWorkerTest|InputDuringReadTest|FileMerge|FileSplit|FileTasks|WorkerThreads|MvtParallelRead|StringPool)[.]|^TextImport[.](ParallelRoad|ParallelAppend|ColumnsOfNewTexts|EveryRoad|PoolTablesFollow)'
+tsan_tests='^(GridTest|PageTest|FindTest|StatisticsWorkerTest|InputDuringReadTest|FileMerge|FileSplit|FileTasks|WorkerThreads|MvtParallelRead|StringPool|LocalTexts)[.]|^TextImport[.](ParallelRoad|ParallelAppend|ColumnsOfNewTexts|EveryRoad|PoolTablesFollow)'
 tsan_targets="store_tests grid_tests app_tests"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build" -j "$jobs"
