@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/CodePage.h"
 #include "store/LocalTexts.h"
 #include "store/StringPool.h"
-#include "platform/CodePage.h"
 
 namespace {
 
