@@ -361,10 +361,9 @@ struct StringPool::Shard {
   // Copies entries laid out as the pool stores them (appendPendingEntries) into the
   // arena as pending. Entries that land back to back in the arena, as most do, are
   // copied as one run; the run so far is copied before an allocation that fails leaves.
-  void appendEntries(size_t shard, const char* entries, size_t bytes) {
+  void appendEntries([[maybe_unused]] size_t shard, const char* entries, size_t bytes) {
     static_assert(STAGED_HEAD == HEAD && STAGED_COUNT_SHIFT == COUNT_SHIFT && STAGED_TEXT_MAX < LONG_LEN &&
                   STAGED_TEXT_MAX + HEAD < DEDICATED_FROM);
-    (void)shard;
     roomForPending(bytes / stagedBytes(1));
     struct Run {
       char* to = nullptr;

@@ -109,8 +109,9 @@ class StringPool {
   // STAGE_CHUNK_FIRST to `used`, and the chunk becomes the shard's own, its entries
   // pending where they lie; `chunk` is then set to null. Unless `wait`, returns false,
   // with nothing done, while another thread holds the shard. Throws std::bad_alloc,
-  // `chunk` left to the caller when it is not null. A chunk never handed over goes back
-  // with freeStageChunk() (null does nothing).
+  // `chunk` left to the caller when it is not null (none of its texts then pending,
+  // except where a shard of many chunks copies them: those copied before the failure).
+  // A chunk never handed over goes back with freeStageChunk() (null does nothing).
   static constexpr size_t STAGE_CHUNK_BYTES = 16384, STAGE_CHUNK_FIRST = 4;
   static char* newStageChunk();
   static void freeStageChunk(char* chunk);

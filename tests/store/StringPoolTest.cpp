@@ -213,20 +213,6 @@ void appendByShard(StringPool& pool, std::vector<StringPool::CountedText> texts)
   }
 }
 
-// The same laid out as the pool stores them (appendPendingEntries), a shard at a time.
-void stageByShard(StringPool& pool, const std::vector<StringPool::CountedText>& texts) {
-  std::vector<std::string> stages(StringPool::SHARD_COUNT);
-  for (const StringPool::CountedText& t : texts) {
-    std::string& stage = stages[StringPool::shardIndex(t.key)];
-    const size_t at = stage.size();
-    stage.resize(at + StringPool::stagedBytes(t.len), '\0');
-    StringPool::stageHead(stage.data() + at, t.key, t.len, t.count);
-    std::memcpy(stage.data() + at + StringPool::STAGED_HEAD, t.bytes, t.len);
-  }
-  for (size_t shard = 0; shard < stages.size(); ++shard)
-    EXPECT_TRUE(pool.appendPendingEntries(shard, stages[shard].data(), stages[shard].size()));
-}
-
 // Lays one text out at `used` in a stage chunk and moves `used` past it.
 void layOut(char* chunk, size_t& used, const StringPool::CountedText& t) {
   StringPool::stageHead(chunk + used, t.key, t.len, t.count);
@@ -236,14 +222,30 @@ void layOut(char* chunk, size_t& used, const StringPool::CountedText& t) {
   used += StringPool::stagedBytes(t.len);
 }
 
+// Appends one text, laid out, to a stage of back-to-back texts.
+void layOut(std::string& stage, const StringPool::CountedText& t) {
+  size_t used = stage.size();
+  stage.resize(used + StringPool::stagedBytes(t.len));
+  layOut(stage.data(), used, t);
+}
+
+// The same laid out as the pool stores them (appendPendingEntries), a shard at a time.
+void stageByShard(StringPool& pool, const std::vector<StringPool::CountedText>& texts) {
+  std::vector<std::string> stages(StringPool::SHARD_COUNT);
+  for (const StringPool::CountedText& t : texts) layOut(stages[StringPool::shardIndex(t.key)], t);
+  for (size_t shard = 0; shard < stages.size(); ++shard)
+    EXPECT_TRUE(pool.appendPendingEntries(shard, stages[shard].data(), stages[shard].size()));
+}
+
 // The same in stage chunks handed over whole (adoptPending), each chunk once full: the
 // first try without waiting for the shard, as an importer does.
 void chunkByShard(StringPool& pool, const std::vector<StringPool::CountedText>& texts) {
   std::vector<char*> chunks(StringPool::SHARD_COUNT, nullptr);
   std::vector<size_t> used(StringPool::SHARD_COUNT, 0);
   auto handOver = [&](size_t shard) {
-    if (!pool.adoptPending(shard, chunks[shard], used[shard], false))
+    if (!pool.adoptPending(shard, chunks[shard], used[shard], false)) {
       EXPECT_TRUE(pool.adoptPending(shard, chunks[shard], used[shard]));
+    }
     EXPECT_EQ(chunks[shard], nullptr);
   };
   for (const StringPool::CountedText& t : texts) {
@@ -352,10 +354,7 @@ TEST(StringPool, PendingCollisionsAreReportedAndFailedAppendsKeepWhatCameBefore)
   std::string stage;
   for (size_t i = 0; i < keys.size(); ++i) {
     const std::string text = "text " + std::to_string(i * 7919);
-    const size_t at = stage.size();
-    stage.resize(at + StringPool::stagedBytes(text.size()), '\0');
-    StringPool::stageHead(stage.data() + at, keys[i], text.size(), 1);
-    std::memcpy(stage.data() + at + StringPool::STAGED_HEAD, text.data(), text.size());
+    layOut(stage, {keys[i], text.data(), text.size(), 1});
   }
   bool failed = true;
   for (int64_t nth = 1; failed; ++nth) {
