@@ -5,13 +5,13 @@
 # Targets:
 #   mvt        the document (.mvt) reader          kept corpus tests/store/fuzz/corpus
 #   delimited  the delimited-text (CSV/TXT) reader tests/store/fuzz/corpus-delimited
-#   xl         the workbook readers                (no kept corpus)
+#   xl         the workbook readers                kept corpus tests/platform/xl/fuzz/corpus
 #   all        every target side by side for the same time from its kept corpus only,
 #              each one's output in build-fuzz/<target>.log (what scripts/test.sh runs)
 # New inputs go to build-fuzz/corpus-<target> (build-fuzz/corpus for mvt; with all, to a
 # temporary folder, so that a run's time does not grow with the inputs found before); the
 # kept corpus is read only. A crash leaves crash-* in build-fuzz and fails the run: copy it into the
-# kept corpus, where the store tests replay every file.
+# kept corpus, where the store tests (the workbook's: the platform tests) replay every file.
 # Exit status 3: clang or its libFuzzer runtime is not installed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,8 +35,10 @@ fi
 # program, folder of new inputs, kept corpus and extra flags of each target
 declare -A program=([mvt]=mvt_read_fuzz [delimited]=delimited_read_fuzz [xl]=xl_fuzz)
 declare -A fresh=([mvt]=corpus [delimited]=corpus-delimited [xl]=corpus-xl)
-declare -A kept=([mvt]="$root/tests/store/fuzz/corpus" [delimited]="$root/tests/store/fuzz/corpus-delimited" [xl]=)
-declare -A flags=([mvt]= [delimited]="-max_len=4096 -dict=$root/tests/store/fuzz/delimited.dict" [xl]=-max_len=20000)
+declare -A kept=([mvt]="$root/tests/store/fuzz/corpus" [delimited]="$root/tests/store/fuzz/corpus-delimited"
+  [xl]="$root/tests/platform/xl/fuzz/corpus")
+declare -A flags=([mvt]= [delimited]="-max_len=4096 -dict=$root/tests/store/fuzz/delimited.dict"
+  [xl]="-max_len=20000 -dict=$root/tests/platform/xl/fuzz/xl.dict")
 if [[ "$target" == all ]]; then
   targets=(mvt delimited xl)
 elif [[ -n "${program[$target]:-}" ]]; then

@@ -3,27 +3,19 @@
 // sound sheet (the checks of the fuzz target, tests/store/fuzz/DelimitedCase.h).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "tests/store/fuzz/DelimitedCase.h"
+#include "tests/support/KeptCorpus.h"
 #include "tests/support/Scratch.h"
 
 namespace {
 
 TEST(DelimitedCorpus, EveryFileReadsAlikeOnEveryRoad) {
-  const std::filesystem::path corpus = std::filesystem::path(MORVEL_TESTS_DIR) / "store" / "fuzz" /
-                                       "corpus-delimited";
-  ASSERT_TRUE(std::filesystem::is_directory(corpus)) << corpus;
   testsupport::ScratchDir dir;
-  int files = 0;
-  for (const auto& item : std::filesystem::directory_iterator(corpus)) {
-    const std::string bytes = testsupport::readBytes(item.path().string());
-    ++files;
+  testsupport::forEachKeptFile("store/fuzz/corpus-delimited", [&](const std::filesystem::path& file) {
+    const std::string bytes = testsupport::readBytes(file.string());
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    EXPECT_EQ(delimitedfuzz::checkCase(delimitedfuzz::decode(data, bytes.size()), dir.dir()), "")
-        << item.path().filename().string();
-  }
-  EXPECT_GT(files, 0);
+    EXPECT_EQ(delimitedfuzz::checkCase(delimitedfuzz::decode(data, bytes.size()), dir.dir()), "");
+  });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "store/Alloc.h"
 #include "tests/store/MvtSupport.h"
+#include "tests/support/KeptCorpus.h"
 
 using namespace mvttest;
 
@@ -261,14 +262,9 @@ TEST(MvtCounts, StatedCountsGiveWayToTheReferencesHeld) {
 // a sheet that survives its own round trip; an append keeps every count equal to the
 // references the sheet holds.
 TEST(MvtCorpus, EveryFileIsHandled) {
-  const std::filesystem::path corpus = std::filesystem::path(MORVEL_TESTS_DIR) / "store" / "fuzz" / "corpus";
-  ASSERT_TRUE(std::filesystem::is_directory(corpus)) << corpus;
   ScratchDir dir;
-  int files = 0;
-  for (const auto& item : std::filesystem::directory_iterator(corpus)) {
-    const std::u16string path = widen(item.path().string());
-    SCOPED_TRACE(item.path().filename().string());
-    ++files;
+  testsupport::forEachKeptFile("store/fuzz/corpus", [&](const std::filesystem::path& file) {
+    const std::u16string path = widen(file.string());
     CDataCore core;
     if (!core.read(path)) {
       EXPECT_TRUE(isEmptySheet(core));
@@ -286,8 +282,7 @@ TEST(MvtCorpus, EveryFileIsHandled) {
     sheet.setText(1, 1, u"a");
     sheet.appendMvt(path, 0, 100);
     EXPECT_EQ(sheet.integrityCheck(), "");
-  }
-  EXPECT_GT(files, 0);
+  });
 }
 
 }  // namespace
