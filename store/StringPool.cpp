@@ -358,8 +358,8 @@ struct StringPool::Shard {
     return ref;
   }
 
-  // Copies entries laid out as the pool stores them (appendPendingEntries) into the
-  // arena as pending. Entries that land back to back in the arena, as most do, are
+  // Copies entries laid out as the pool stores them (a stage chunk's, which adoptPending
+  // copies when the shard has many chunks) into the arena as pending. Entries that land back to back in the arena, as most do, are
   // copied as one run; the run so far is copied before an allocation that fails leaves.
   void appendEntries([[maybe_unused]] size_t shard, const char* entries, size_t bytes) {
     static_assert(STAGED_HEAD == HEAD && STAGED_COUNT_SHIFT == COUNT_SHIFT && STAGED_TEXT_MAX < LONG_LEN &&
@@ -666,18 +666,6 @@ void StringPool::appendPending(const CountedText* texts, size_t n) {
 void StringPool::indexIfMany(Shard& s) {
   const size_t lines = s.mask ? lineCount(s.mask + 1) : 0;
   if (s.pending.size() >= std::max<size_t>(4096, lines / 4)) addCounter(s.indexPending(), true);
-}
-
-bool StringPool::appendPendingEntries(size_t shard, const char* entries, size_t bytes, bool wait) {
-  assert(shard < size_t(SHARD_COUNT));
-  if (bytes == 0) return true;
-  Shard& s = mShards[shard];
-  std::unique_lock<std::mutex> guard(s.lock, std::defer_lock);
-  if (!wait && !guard.try_lock()) return false;
-  if (wait) guard.lock();
-  s.appendEntries(shard, entries, bytes);
-  indexIfMany(s);
-  return true;
 }
 
 char* StringPool::newStageChunk() {

@@ -17,8 +17,8 @@
 //
 // Threads: only addCounted(), releaseCounted() and reserve() may run concurrently, and
 // only with each other (each shard has its own lock); so may appendPending(),
-// appendPendingEntries(), adoptPending() and indexPendingIdle() while an import hands
-// texts over. Every other operation needs the pool to itself.
+// adoptPending() and indexPendingIdle() while an import hands texts over. Every other
+// operation needs the pool to itself.
 #pragma once
 #include <cassert>
 #include <cstddef>
@@ -88,12 +88,18 @@ class StringPool {
   // theirs (it may run alongside appendPending*() and itself). What it leaves is left to
   // indexPending(). Throws std::bad_alloc when a table cannot grow.
   void indexPendingIdle(size_t first);
-  // appendPending() for texts a caller has already laid out as the pool stores them,
-  // back to back in `bytes` bytes, all of shard `shard`: each takes stagedBytes(len) for
-  // a text of len bytes (1 .. STAGED_TEXT_MAX), its head written by stageHead() at its
-  // start and its bytes following the head, the rest of its room zero. Unless `wait`,
-  // returns false, with nothing done, when another thread holds the shard (indexing
-  // it, say), so that the caller may hand over later instead of waiting.
+  // appendPending() for texts a caller has already laid out as the pool stores them, in
+  // a stage chunk of STAGE_CHUNK_BYTES (newStageChunk(); null when memory runs out),
+  // back to back from STAGE_CHUNK_FIRST to `used`, all of shard `shard`: each takes
+  // stagedBytes(len) for a text of len bytes (1 .. STAGED_TEXT_MAX), its head written by
+  // stageHead() at its start and its bytes following the head, the rest of its room
+  // zero. The chunk becomes the shard's own, its entries pending where they lie, and
+  // `chunk` is set to null. Unless `wait`, returns false, with nothing done, when
+  // another thread holds the shard (indexing it, say), so that the caller may hand over
+  // later instead of waiting. Throws std::bad_alloc, `chunk` left to the caller when it
+  // is not null (none of its texts then pending, except where a shard of many chunks
+  // copies them: those copied before the failure). A chunk never handed over goes back
+  // with freeStageChunk() (null does nothing).
   static constexpr size_t STAGED_HEAD = 16, STAGED_TEXT_MAX = 4096;
   static size_t stagedBytes(size_t len) { return (STAGED_HEAD + len + 3) / 4 * 4; }
   static constexpr int STAGED_COUNT_SHIFT = 24;  // the count's place in the head's second word
@@ -103,15 +109,6 @@ class StringPool {
     std::memcpy(at, &key, 8);
     std::memcpy(at + 8, &code, 8);
   }
-  bool appendPendingEntries(size_t shard, const char* entries, size_t bytes, bool wait = true);
-  // appendPendingEntries() without the copy: the caller lays its entries out in a stage
-  // chunk of STAGE_CHUNK_BYTES (newStageChunk(); null when memory runs out) from
-  // STAGE_CHUNK_FIRST to `used`, and the chunk becomes the shard's own, its entries
-  // pending where they lie; `chunk` is then set to null. Unless `wait`, returns false,
-  // with nothing done, while another thread holds the shard. Throws std::bad_alloc,
-  // `chunk` left to the caller when it is not null (none of its texts then pending,
-  // except where a shard of many chunks copies them: those copied before the failure).
-  // A chunk never handed over goes back with freeStageChunk() (null does nothing).
   static constexpr size_t STAGE_CHUNK_BYTES = 16384, STAGE_CHUNK_FIRST = 4;
   static char* newStageChunk();
   static void freeStageChunk(char* chunk);

@@ -222,22 +222,7 @@ void layOut(char* chunk, size_t& used, const StringPool::CountedText& t) {
   used += StringPool::stagedBytes(t.len);
 }
 
-// Appends one text, laid out, to a stage of back-to-back texts.
-void layOut(std::string& stage, const StringPool::CountedText& t) {
-  size_t used = stage.size();
-  stage.resize(used + StringPool::stagedBytes(t.len));
-  layOut(stage.data(), used, t);
-}
-
-// The same laid out as the pool stores them (appendPendingEntries), a shard at a time.
-void stageByShard(StringPool& pool, const std::vector<StringPool::CountedText>& texts) {
-  std::vector<std::string> stages(StringPool::SHARD_COUNT);
-  for (const StringPool::CountedText& t : texts) layOut(stages[StringPool::shardIndex(t.key)], t);
-  for (size_t shard = 0; shard < stages.size(); ++shard)
-    EXPECT_TRUE(pool.appendPendingEntries(shard, stages[shard].data(), stages[shard].size()));
-}
-
-// The same in stage chunks handed over whole (adoptPending), each chunk once full: the
+// The same laid out as the pool stores them, in stage chunks handed over whole (adoptPending), each chunk once full: the
 // first try without waiting for the shard, as an importer does.
 void chunkByShard(StringPool& pool, const std::vector<StringPool::CountedText>& texts) {
   std::vector<char*> chunks(StringPool::SHARD_COUNT, nullptr);
@@ -265,8 +250,7 @@ void chunkByShard(StringPool& pool, const std::vector<StringPool::CountedText>& 
 // Texts handed over pending from several threads, each text by every thread and some
 // twice (enough per shard that a shard indexes its own pending texts on the way, and
 // repeats meet both indexed and pending copies), come out as addCounted makes them,
-// whether handed over as texts, laid out already or in stage chunks (a third of the
-// threads each), while some threads index what is pending between their batches; the
+// whether handed over as texts or laid out in stage chunks (half the threads each), while some threads index what is pending between their batches; the
 // tables' room is reserved up front and made as the shards first index.
 TEST(StringPool, PendingTextsFromManyThreadsMatchAddCounted) {
   constexpr int kThreads = 8, kTexts = 40000;
@@ -282,8 +266,7 @@ TEST(StringPool, PendingTextsFromManyThreadsMatchAddCounted) {
   pool.reserveLater(kTexts);
   EXPECT_LT(pool.memoryBytes(), size_t{4096});  // no table made yet
   auto handOver = [&pool](int t, const std::vector<StringPool::CountedText>& batch) {
-    if (t % 3 == 0) appendByShard(pool, batch);
-    else if (t % 3 == 1) stageByShard(pool, batch);
+    if (t % 2 == 0) appendByShard(pool, batch);
     else chunkByShard(pool, batch);
   };
   std::vector<std::thread> threads;
@@ -345,38 +328,6 @@ TEST(StringPool, PendingCollisionsAreReportedAndFailedAppendsKeepWhatCameBefore)
   EXPECT_EQ(e.count, 5u);
   EXPECT_EQ(bytes, 4 + 16);
   EXPECT_EQ(fresh.structureCheck(), "");
-
-  // Texts laid out for one shard, more than its first arena chunk holds: an
-  // allocation that fails at any point leaves the texts before it whole.
-  std::vector<uint64_t> keys;
-  for (uint64_t key = 1; keys.size() < 300; ++key)
-    if (StringPool::shardIndex(key) == 0) keys.push_back(key);
-  std::string stage;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    const std::string text = "text " + std::to_string(i * 7919);
-    layOut(stage, {keys[i], text.data(), text.size(), 1});
-  }
-  bool failed = true;
-  for (int64_t nth = 1; failed; ++nth) {
-    StringPool staged(&bytes);
-    allocfail::failNth(nth, allocfail::POOL);
-    try {
-      staged.appendPendingEntries(0, stage.data(), stage.size());
-      failed = false;
-    } catch (const std::bad_alloc&) {
-    }
-    allocfail::failNth(0);
-    EXPECT_TRUE(staged.indexPending(1));
-    EXPECT_EQ(staged.structureCheck(), "");
-    EXPECT_TRUE(failed || staged.size() == keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) {
-      const bool held = staged.lookup(keys[i], e);
-      EXPECT_EQ(held, i < staged.size()) << "failure " << nth << ", text " << i;
-      if (held) {
-        EXPECT_EQ(std::string(e.bytes, e.len), "text " + std::to_string(i * 7919));
-      }
-    }
-  }
 }
 
 // Stage chunks handed over whole: a hand-over that fails leaves the chunk with the
@@ -462,6 +413,53 @@ TEST(StringPool, StageChunksAreTakenWholeOrLeftWithTheCaller) {
   StringPool::Entry e;
   ASSERT_TRUE(pool.lookup(keys[kChunks - 1], e));
   EXPECT_EQ(std::string(e.bytes, e.len), "text " + std::to_string(kChunks - 1));
+
+  // Past that point a chunk of many texts is copied into the shard's own chunks, with
+  // the first allocation of each hand-over failing: one that fails once the copy has
+  // begun (the shard's chunk full) leaves the texts before it pending and none after
+  // it, the chunk with the caller.
+  uint64_t nextKey = keys.back() + 1;
+  bool partial = false;
+  for (int attempt = 0; !partial && attempt < 200; ++attempt) {
+    std::vector<uint64_t> some;
+    std::vector<std::string> words;
+    char* chunk = StringPool::newStageChunk();
+    ASSERT_NE(chunk, nullptr);
+    size_t used = StringPool::STAGE_CHUNK_FIRST;
+    for (;; ++nextKey) {
+      if (StringPool::shardIndex(nextKey) != 0) continue;
+      const std::string text = "copied " + std::to_string(nextKey * 7919);
+      if (used + StringPool::stagedBytes(text.size()) > StringPool::STAGE_CHUNK_BYTES) break;
+      layOut(chunk, used, {nextKey, text.data(), text.size(), 1});
+      some.push_back(nextKey);
+      words.push_back(text);
+    }
+    bool failed = false;
+    allocfail::failNth(1, allocfail::POOL);
+    try {
+      pool.adoptPending(0, chunk, used);
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+    allocfail::failNth(0);
+    EXPECT_EQ(chunk == nullptr, !failed);
+    StringPool::freeStageChunk(chunk);
+    EXPECT_TRUE(pool.indexPending(1));
+    EXPECT_EQ(pool.structureCheck(), "");
+    size_t held = 0;  // the texts held, from the first
+    for (size_t i = 0; i < some.size(); ++i) {
+      const bool found = pool.lookup(some[i], e);
+      EXPECT_TRUE(!found || held == i) << "attempt " << attempt << ", text " << i;
+      if (!found) continue;
+      ++held;
+      expectedBytes += StringPool::accountedBytes(words[i].size());
+      EXPECT_EQ(std::string(e.bytes, e.len), words[i]);
+    }
+    EXPECT_EQ(held == some.size(), !failed);
+    EXPECT_EQ(bytes, expectedBytes) << "attempt " << attempt;
+    partial = failed && held != 0;
+  }
+  EXPECT_TRUE(partial);  // the case above was met
 }
 
 // Bulk release from several threads: each thread drops its share of every
