@@ -232,10 +232,14 @@ void CDeleteDuplicate::restoreRows() {
       return a + int32_t(std::upper_bound(shifted.begin(), shifted.end(), a) - shifted.begin());
     });
   }
-  // The removed rows that a filter column hid are hidden by it again.
-  for (const auto& [key, row] : mFilterRows) {
+  // The removed rows that a filter column hid are hidden by it again: each column's
+  // rows in one merge (they were noted column by column).
+  for (size_t i = 0; i < mFilterRows.size();) {
+    const uint64_t key = mFilterRows[i].first;
+    std::vector<int32_t> rows;
+    for (; i < mFilterRows.size() && mFilterRows[i].first == key; ++i) rows.push_back(mFilterRows[i].second);
     auto it = core.mFilter.mColumns.find(key);
-    if (it != core.mFilter.mColumns.end()) it->second.rows.insert(row);
+    if (it != core.mFilter.mColumns.end()) it->second.rows.insertAll(std::move(rows));
   }
   mFilterRows.clear();
 }

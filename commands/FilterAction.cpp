@@ -1,6 +1,7 @@
 #include "commands/FilterAction.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "commands/Record.h"
 #include "store/NumberText.h"
@@ -37,8 +38,11 @@ void CFilterAction::apply(const FilterState& from, const FilterState& to) {
 // exactly the flags they had: a row the filter lists may have been shown by the user.
 void CFilterAction::redo() {
   mFlagsBefore.clear();
-  std::set<int32_t> rows = mOldState.hiddenRows();
-  for (int32_t row : mNewState.hiddenRows()) rows.insert(row);
+  const std::vector<int32_t> before = mOldState.hiddenRows(), after = mNewState.hiddenRows();
+  std::vector<int32_t> rows;
+  rows.reserve(before.size() + after.size());
+  std::set_union(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(rows));
+  mFlagsBefore.reserve(rows.size());
   for (int32_t row : rows)
     if (row >= 0 && static_cast<uint64_t>(row) < mCore->mRowCount && mCore->mColCount != 0)
       mFlagsBefore.emplace_back(row, mCore->mDatas[row][0].flag);
@@ -106,8 +110,8 @@ void CFilterAction::prepareValues(uint64_t key, const FilterNumbers& numbers, co
   }
   // The rows this column hid count as shown while its condition is tested again (redo
   // shows them before it hides the new set); the sheet itself is not touched here.
-  std::unordered_set<int32_t>& hidden = it->second.rows;
-  const std::unordered_set<int32_t> before = std::move(hidden);
+  RowSet& hidden = it->second.rows;
+  const RowSet before = std::move(hidden);
   hidden.clear();
   const Range& area = mNewState.mRange;
   const int64_t rows = static_cast<int64_t>(mCore->mRowCount);
@@ -118,7 +122,7 @@ void CFilterAction::prepareValues(uint64_t key, const FilterNumbers& numbers, co
   const int32_t col = posCol(key);
   for (int64_t r = std::max<int64_t>(first, 1); r <= last; ++r) {
     const int32_t row = int32_t(r);
-    if (mCore->mColCount == 0 || (mCore->mDatas[row][0].flag != 0 && !before.count(row))) continue;
+    if (mCore->mColCount == 0 || (mCore->mDatas[row][0].flag != 0 && !before.contains(row))) continue;
     const Cell& cell = *mCore->cellAt(row, col);
     bool shown;
     switch (filterMatchOf(cell)) {

@@ -161,7 +161,7 @@ void buildFilterValueList(const CDataCore& core, uint64_t headerKey, std::vector
   items.clear();
   const int32_t col = posCol(headerKey);
   auto found = core.mFilter.mColumns.find(headerKey);
-  const std::unordered_set<int32_t>* own = found == core.mFilter.mColumns.end() ? nullptr : &found->second.rows;
+  const RowSet* own = found == core.mFilter.mColumns.end() ? nullptr : &found->second.rows;
   int64_t first, last;
   examinedRows(core, first, last);
   if (core.mColCount == 0) last = first - 1;
@@ -182,7 +182,7 @@ void buildFilterValueList(const CDataCore& core, uint64_t headerKey, std::vector
       const Cell* cells = core.mDatas[r];
       uint8_t note = ROW_SHOWN;
       if (cells[0].flag != 0) {
-        if (!own || !own->count(int32_t(r))) {
+        if (!own || !own->contains(int32_t(r))) {
           notes[i] = ROW_LEFT_OUT;
           continue;
         }

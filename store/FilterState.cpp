@@ -1,6 +1,8 @@
 #include "store/FilterState.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -29,9 +31,18 @@ void FilterState::assign(const FilterState& other) {
   mColumns = other.mColumns;
 }
 
-std::set<int32_t> FilterState::hiddenRows() const {
-  std::set<int32_t> rows;
-  for (const auto& [key, column] : mColumns) rows.insert(column.rows.begin(), column.rows.end());
+std::vector<int32_t> FilterState::hiddenRows() const {
+  std::vector<int32_t> rows, both;
+  for (const auto& [key, column] : mColumns) {
+    if (rows.empty()) {
+      rows = column.rows.rows();
+      continue;
+    }
+    both.clear();
+    both.reserve(rows.size() + column.rows.size());
+    std::set_union(rows.begin(), rows.end(), column.rows.begin(), column.rows.end(), std::back_inserter(both));
+    rows.swap(both);
+  }
   return rows;
 }
 
@@ -70,11 +81,9 @@ bool FilterState::deserialize(std::string_view bytes) {
     uint64_t rows = 0;
     if (!getLE(bytes, at, column.key) || !getLE(bytes, at, rows)) return false;
     if (rows > (bytes.size() - at) / 4) return false;
-    for (uint64_t r = 0; r < rows; ++r) {
-      int32_t row;
-      getLE(bytes, at, row);
-      column.rows.insert(row);
-    }
+    std::vector<int32_t> held(static_cast<size_t>(rows));
+    for (int32_t& row : held) getLE(bytes, at, row);
+    column.rows = RowSet(std::move(held));  // in whatever order they were written
     uint64_t key = column.key;
     mColumns[key] = std::move(column);
   }
@@ -93,15 +102,7 @@ bool FilterState::equals(const FilterState& other) const {
 }
 
 void FilterState::remapRows(const std::function<int64_t(int32_t)>& map) {
-  for (auto& [key, column] : mColumns) {
-    std::unordered_set<int32_t> moved;
-    moved.reserve(column.rows.size());
-    for (int32_t row : column.rows) {
-      int64_t to = map(row);
-      if (to >= 0 && to <= INT32_MAX) moved.insert(int32_t(to));
-    }
-    column.rows.swap(moved);
-  }
+  for (auto& [key, column] : mColumns) column.rows.remap(map);
 }
 
 namespace {

@@ -5,19 +5,19 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "store/Range.h"
+#include "store/RowSet.h"
 
 // One filtered column: its header-cell key (row low 32 bits, column high 32) and the
 // rows its condition hides.
 struct FilterColumn {
   uint64_t key = 0;
-  std::unordered_set<int32_t> rows;
+  RowSet rows;
 };
 
 class FilterState {
@@ -30,8 +30,8 @@ class FilterState {
 
   // This state becomes a copy of `other`; assigning a state to itself does nothing.
   void assign(const FilterState& other);
-  // Every row that any column hides, ascending.
-  std::set<int32_t> hiddenRows() const;
+  // Every row that any column hides, ascending, each once.
+  std::vector<int32_t> hiddenRows() const;
   // Little-endian: top, left, bottom, right (int32), N (uint64), then per column its key
   // (uint64), n (uint64) and n rows (int32). No columns gives 24 bytes.
   std::string serialize() const;

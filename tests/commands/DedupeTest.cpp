@@ -162,7 +162,7 @@ TEST_F(DedupeSheet, UndoBringsBackRowsTextsHeightsHiddenFlagsAndTheFilter) {
   EXPECT_EQ(dedupe(Range{1, 1, 6, 1}, true, false, true, {1}), (Counts{3, 3}));
   EXPECT_EQ(column(core, 2), (Texts{"only here", "shared", "y"}));
   // The filter's rows followed: 4 and 5 left, 6 became 3.
-  EXPECT_EQ(core.mFilter.mColumns.at(cellPos(1, 2)).rows, (std::unordered_set<int32_t>{3}));
+  EXPECT_EQ(core.mFilter.mColumns.at(cellPos(1, 2)).rows, (RowSet{3}));
   // Texts only the removed rows held left the pool.
   EXPECT_EQ(core.mPool.find(textKey(u"x")), nullptr);
   EXPECT_NE(core.mPool.find(textKey(u"shared")), nullptr);

@@ -76,7 +76,7 @@ TEST_F(FilterSheet, UntickingHidesTheRowsOfThatValueAndTickingShowsThem) {
   const uint64_t city = cellPos(1, 1);
   expectRunUndoRedo(manager, core, values(city, {}, {key(u"b"), key(u"c")}));
   EXPECT_EQ(hiddenRows(core), (std::set<int32_t>{2, 4}));
-  EXPECT_EQ(core.mFilter.mColumns.at(city).rows, (std::unordered_set<int32_t>{2, 4}));
+  EXPECT_EQ(core.mFilter.mColumns.at(city).rows, (RowSet{2, 4}));
   expectRunUndoRedo(manager, core, values(city, {}, {key(u"a"), key(u"b"), key(u"c")}));
   EXPECT_TRUE(hiddenRows(core).empty());
 }
@@ -121,7 +121,7 @@ TEST_F(FilterSheet, RowsHiddenByAnotherColumnAreLeftToIt) {
   manager.add(values(cellPos(1, 1), {}, {key(u"b"), key(u"c")}));           // hides 2 and 4
   expectRunUndoRedo(manager, core, values(cellPos(1, 2), {5.0, 7.0}, {}));  // would hide 3 and 5
   EXPECT_EQ(hiddenRows(core), (std::set<int32_t>{2, 3, 4, 5}));
-  EXPECT_EQ(core.mFilter.mColumns.at(cellPos(1, 2)).rows, (std::unordered_set<int32_t>{3, 5}));
+  EXPECT_EQ(core.mFilter.mColumns.at(cellPos(1, 2)).rows, (RowSet{3, 5}));
 }
 
 TEST_F(FilterSheet, TickingEverythingThatIsShownIsNoCommand) {

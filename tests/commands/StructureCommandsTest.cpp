@@ -144,7 +144,7 @@ TEST_F(Structure, InsertRowsFollowsTheFilterAndIsUndoneExactly) {
   EXPECT_EQ(core.mRowCount, 12u);
   EXPECT_EQ(textAt(8, 1), "e");
   const auto& hidden = core.mFilter.mColumns[cellPos(1, 1)].rows;
-  EXPECT_TRUE(hidden.count(3) && hidden.count(10));
+  EXPECT_TRUE(hidden.contains(3) && hidden.contains(10));
 }
 
 // Rows an insert made may come to hold texts, a formula, a number or a hidden flag by
@@ -199,7 +199,7 @@ TEST_F(Structure, DeletingWholeRowsTakesOnlyTheVisibleOnes) {
   d->prepare();
   expectRunUndoRedo(manager, core, d);
   EXPECT_EQ(column(1), "a,c,d,g,h");
-  EXPECT_EQ(core.mFilter.mColumns[cellPos(1, 1)].rows, (std::unordered_set<int32_t>{2, 3, 5}));
+  EXPECT_EQ(core.mFilter.mColumns[cellPos(1, 1)].rows, (RowSet{2, 3, 5}));
   EXPECT_EQ(notified, 5);
 }
 

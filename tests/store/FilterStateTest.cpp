@@ -13,7 +13,7 @@ namespace {
 FilterState makeState(Range range, std::vector<std::pair<uint64_t, std::vector<int32_t>>> cols) {
   FilterState s;
   s.mRange = range;
-  for (auto& [key, rows] : cols) s.mColumns[key] = FilterColumn{key, {rows.begin(), rows.end()}};
+  for (auto& [key, rows] : cols) s.mColumns[key] = FilterColumn{key, RowSet(rows)};
   return s;
 }
 
@@ -74,7 +74,23 @@ TEST(FilterState, EqualsComparesRangeKeysAndRows) {
 
 TEST(FilterState, HiddenRowsUnionAscending) {
   FilterState s = makeState({}, {{cellPos(1, 1), {5, 3}}, {cellPos(1, 2), {9, 5}}});
-  EXPECT_EQ(s.hiddenRows(), (std::set<int32_t>{3, 5, 9}));
+  EXPECT_EQ(s.hiddenRows(), (std::vector<int32_t>{3, 5, 9}));
+}
+
+// A document saved by an earlier build holds a column's rows in whatever order its set
+// walked them; they read back as the same set and are saved again ascending.
+TEST(FilterState, RowsStoredInAnyOrderReadBackAsOneSet) {
+  std::string bytes = makeState({}, {{cellPos(1, 2), {}}}).serialize();
+  const uint64_t count = 4;
+  std::memcpy(bytes.data() + 32, &count, 8);
+  for (int32_t row : {9, 3, 9, 5}) bytes.append(reinterpret_cast<const char*>(&row), 4);
+  FilterState s;
+  ASSERT_TRUE(s.deserialize(bytes));
+  EXPECT_TRUE(s.equals(makeState({}, {{cellPos(1, 2), {3, 5, 9}}})));
+  const std::string again = s.serialize();
+  ASSERT_EQ(again.size(), 24u + 16u + 12u);
+  EXPECT_EQ(readAt<int32_t>(again, 40), 3);
+  EXPECT_EQ(readAt<int32_t>(again, 48), 9);
 }
 
 TEST(FilterState, AssignCopiesAndSelfAssignKeeps) {
@@ -127,11 +143,11 @@ TEST(FilterState, ColumnKeysFollowInsertedAndDeletedColumns) {
   EXPECT_EQ(s.mColumns.count(cellPos(1, 2)), 1u);
   EXPECT_EQ(s.mColumns.count(cellPos(1, 6)), 1u);
   EXPECT_EQ(s.mColumns.count(cellPos(1, 8)), 1u);
-  EXPECT_EQ(s.mColumns.at(cellPos(1, 6)).rows, (std::unordered_set<int32_t>{2}));
+  EXPECT_EQ(s.mColumns.at(cellPos(1, 6)).rows, (RowSet{2}));
   EXPECT_EQ(s.mColumns.at(cellPos(1, 6)).key, cellPos(1, 6));
   s.dropColumns(5, 6);  // drops the column at 6, moves 8 to 6
   EXPECT_EQ(s.mColumns.size(), 2u);
-  EXPECT_EQ(s.mColumns.at(cellPos(1, 6)).rows, (std::unordered_set<int32_t>{3}));
+  EXPECT_EQ(s.mColumns.at(cellPos(1, 6)).rows, (RowSet{3}));
 }
 
 }  // namespace

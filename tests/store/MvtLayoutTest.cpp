@@ -130,7 +130,7 @@ TEST(MvtLayout, HandMadeFileReadsIntoTheSheet) {
   EXPECT_EQ(core.mPoolBytes, (6 + 16) + (26 + 16) + (10 + 16) + (48 + 16));
   ASSERT_EQ(core.mFilter.mColumns.size(), 1u);
   EXPECT_EQ(core.mFilter.mRange, (Range{2, 1, 9, 3}));
-  EXPECT_EQ(core.mFilter.hiddenRows(), (std::set<int32_t>{4, 7}));
+  EXPECT_EQ(core.mFilter.hiddenRows(), (std::vector<int32_t>{4, 7}));
 }
 
 // A key given twice keeps the later entry, whether the pool is stored by one thread or

@@ -30,10 +30,10 @@ std::vector<std::string> firstColumn(const CDataCore& s) {
 }
 
 void addFilterColumn(CDataCore& s, int32_t col, std::vector<int32_t> rows) {
-  s.mFilter.mColumns[cellPos(1, col)] = FilterColumn{cellPos(1, col), {rows.begin(), rows.end()}};
+  s.mFilter.mColumns[cellPos(1, col)] = FilterColumn{cellPos(1, col), RowSet(std::move(rows))};
 }
 
-std::set<int32_t> filterRows(const CDataCore& s) { return s.mFilter.hiddenRows(); }
+std::vector<int32_t> filterRows(const CDataCore& s) { return s.mFilter.hiddenRows(); }
 
 TEST(Resize, ToZeroReleasesEveryText) {
   CDataCore s;
@@ -102,14 +102,14 @@ TEST(Resize, LeavesTheFilterAlone) {
   fillSheet(s, numbered(5, 2));
   addFilterColumn(s, 2, {4});
   s.resize(3, 2);
-  EXPECT_EQ(filterRows(s), (std::set<int32_t>{4}));
+  EXPECT_EQ(filterRows(s), (std::vector<int32_t>{4}));
 }
 
 TEST(InsertRow, PositionsCountsAndFilter) {
   struct Case {
     int32_t position, count;
     std::vector<std::string> first;
-    std::set<int32_t> filter;
+    std::vector<int32_t> filter;
   } cases[] = {
       {3, 2, {"r1c1", "r2c1", "", "", "r3c1", "r4c1"}, {5, 8}},
       {1000, 2, {"r1c1", "r2c1", "r3c1", "r4c1", "", ""}, {3, 8}},  // 6 is at/after 5
@@ -134,7 +134,7 @@ TEST(InsertRow, FilterRowsPushedBeyondTheRangeAreDropped) {
   fillSheet(s, numbered(2, 1));
   addFilterColumn(s, 1, {2, INT32_MAX - 1});  // a damaged document's row number
   s.insertRow(1, 5);
-  EXPECT_EQ(filterRows(s), (std::set<int32_t>{7}));
+  EXPECT_EQ(filterRows(s), (std::vector<int32_t>{7}));
 }
 
 TEST(InsertRow, IntoASheetWithoutRows) {
@@ -150,7 +150,7 @@ TEST(InsertRow1, NewRowsLandOnTheListedNumbers) {
   addFilterColumn(s, 1, {1, 2, 3, 4, 5});
   ASSERT_TRUE(s.insertRow1({4, 2}));
   EXPECT_EQ(firstColumn(s), (std::vector<std::string>{"r1c1", "", "r2c1", "", "r3c1", "r4c1", "r5c1"}));
-  EXPECT_EQ(filterRows(s), (std::set<int32_t>{1, 3, 5, 6, 7}));
+  EXPECT_EQ(filterRows(s), (std::vector<int32_t>{1, 3, 5, 6, 7}));
   expectPoolConsistent(s);
 }
 
@@ -239,12 +239,12 @@ class RowRemoval : public ::testing::Test {
 TEST_F(RowRemoval, TakesOnlyVisibleRowsAndFilterFollows) {
   EXPECT_EQ(sheet.removeVisibleRows(2, 5), 3);
   EXPECT_EQ(firstColumn(sheet), (std::vector<std::string>{"r1c1", "r4c1", "r6c1", "r7c1", "r8c1"}));
-  EXPECT_EQ(filterRows(sheet), (std::set<int32_t>{2, 5}));
+  EXPECT_EQ(filterRows(sheet), (std::vector<int32_t>{2, 5}));
   // Put the rows back at their old numbers: the order before the removal returns.
   RowMap saved{{2, before[2]}, {3, before[3]}, {5, before[5]}};
   ASSERT_TRUE(sheet.restoreRows(saved));
   for (int r = 0; r < 9; ++r) EXPECT_EQ(sheet.mDatas[r], before[r]) << r;
-  EXPECT_EQ(filterRows(sheet), (std::set<int32_t>{4, 8}));
+  EXPECT_EQ(filterRows(sheet), (std::vector<int32_t>{4, 8}));
   expectPoolConsistent(sheet);
 }
 
@@ -252,7 +252,7 @@ TEST_F(RowRemoval, Bounds) {
   EXPECT_EQ(sheet.removeVisibleRows(4, 4), 0);  // only a hidden row
   EXPECT_EQ(sheet.removeVisibleRows(7, 100), 2);
   EXPECT_EQ(sheet.mRowCount, 7u);
-  EXPECT_EQ(filterRows(sheet), (std::set<int32_t>{4}));
+  EXPECT_EQ(filterRows(sheet), (std::vector<int32_t>{4}));
   EXPECT_EQ(sheet.removeVisibleRows(50, 60), 0);
   for (int r : {7, 8}) rowalloc::freeRow(before[r]);  // taken out: ours now
 }
@@ -285,18 +285,18 @@ TEST(PermuteRows, ForwardThenBackwardRestores) {
     ASSERT_TRUE(s.permuteRows(block, order, true));
     if (left == 0) {
       EXPECT_EQ(firstColumn(s), (std::vector<std::string>{"r1c1", "r5c1", "r2c1", "r4c1", "r3c1", "r6c1"}));
-      EXPECT_EQ(s.cellAt(2, 0)->flag, 1);                // the hidden row stays hidden at its new place
-      EXPECT_EQ(filterRows(s), (std::set<int32_t>{2}));  // and the filter knows it
+      EXPECT_EQ(s.cellAt(2, 0)->flag, 1);                   // the hidden row stays hidden at its new place
+      EXPECT_EQ(filterRows(s), (std::vector<int32_t>{2}));  // and the filter knows it
     } else {
       EXPECT_EQ(firstColumn(s), (std::vector<std::string>{"r1c1", "r2c1", "r3c1", "r4c1", "r5c1", "r6c1"}));
       EXPECT_EQ(u8(s.getText(2, 2)), "r5c2");
       EXPECT_EQ(u8(s.getText(3, 3)), "r2c3");
       EXPECT_EQ(s.cellAt(5, 0)->flag, 1);  // row headers stay
-      EXPECT_EQ(filterRows(s), (std::set<int32_t>{5}));
+      EXPECT_EQ(filterRows(s), (std::vector<int32_t>{5}));
     }
     ASSERT_TRUE(s.permuteRows(block, order, false));
     EXPECT_EQ(readSheet(s), original);
-    EXPECT_EQ(filterRows(s), (std::set<int32_t>{5}));
+    EXPECT_EQ(filterRows(s), (std::vector<int32_t>{5}));
     expectPoolConsistent(s);
   }
 }
@@ -329,7 +329,7 @@ struct Snapshot {
   uint64_t rows, cols;
   int64_t poolBytes;
   std::vector<std::string> cells;  // raw bytes of every cell, row by row
-  std::set<int32_t> filter;
+  std::vector<int32_t> filter;
   bool operator==(const Snapshot&) const = default;
 };
 
