@@ -346,7 +346,7 @@ TEST(InternActionText, ProbesPastAKeyHeldByAnotherText) {
   EXPECT_EQ(internActionText(10, u"a", map), 10u);
   EXPECT_EQ(internActionText(10, u"b", map), 11u);
   EXPECT_EQ(map.size(), 2u);
-  EXPECT_EQ(map[11].size(), 4u);
+  EXPECT_EQ(map.find(11)->second.size(), 4u);
 }
 
 }  // namespace
