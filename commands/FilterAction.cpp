@@ -27,13 +27,6 @@ CFilterAction::CFilterAction(CDataCore* core, const Selection* selection)
 
 bool CFilterAction::isEmpty() const { return mNewState.equals(mOldState); }
 
-void CFilterAction::apply(const FilterState& from, const FilterState& to) {
-  mCore->mFilter.assign(to);
-  for (int32_t row : from.hiddenRows()) setRowHidden(*mCore, row, false);
-  for (int32_t row : to.hiddenRows()) setRowHidden(*mCore, row, true);
-  notify();
-}
-
 // The flags of the rows the change touches are kept before it, so that undo gives back
 // exactly the flags they had: a row the filter lists may have been shown by the user.
 void CFilterAction::redo() {
@@ -46,7 +39,12 @@ void CFilterAction::redo() {
   for (int32_t row : rows)
     if (row >= 0 && static_cast<uint64_t>(row) < mCore->mRowCount && mCore->mColCount != 0)
       mFlagsBefore.emplace_back(row, mCore->mDatas[row][0].flag);
-  apply(mOldState, mNewState);
+  // The sheet takes the new state: the rows the old one hid are shown, then the rows
+  // the new one hides hidden.
+  mCore->mFilter.assign(mNewState);
+  for (int32_t row : before) setRowHidden(*mCore, row, false);
+  for (int32_t row : after) setRowHidden(*mCore, row, true);
+  notify();
 }
 
 void CFilterAction::undo() {

@@ -39,8 +39,4 @@ class CFilterAction : public iCommand {
   FilterState mOldState;
   // While applied: the row-header flags, before the run, of the rows either state hides.
   std::vector<std::pair<int32_t, uint8_t>> mFlagsBefore;
-
- private:
-  // The sheet takes `to`; the rows `from` hid are shown, then the rows `to` hides hidden.
-  void apply(const FilterState& from, const FilterState& to);
 };

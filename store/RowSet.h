@@ -6,7 +6,6 @@
 // many such rows go in together through insertAll().
 #pragma once
 #include <algorithm>
-#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>

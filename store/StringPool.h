@@ -31,6 +31,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "store/TextKey.h"
+
 class StringPool {
  public:
   // `poolBytes` points at the counter the pool keeps exact (the document head's
@@ -123,14 +125,7 @@ class StringPool {
   // The 64-bit finalizer of MurmurHash3 that places keys: the top bits of the mixed key
   // pick the shard, the low bits the slot. Code that walks keys in this order walks the
   // pool's tables in order.
-  static constexpr uint64_t mixKey(uint64_t key) {
-    key ^= key >> 33;
-    key *= 0xff51afd7ed558ccdULL;
-    key ^= key >> 33;
-    key *= 0xc4ceb9fe1a85ec53ULL;
-    key ^= key >> 33;
-    return key;
-  }
+  static constexpr uint64_t mixKey(uint64_t key) { return mixKeyBits(key); }
   // The shard that holds `key` (0 .. SHARD_COUNT - 1).
   static size_t shardIndex(uint64_t key) { return size_t(mixKey(key) >> (64 - SHARD_BITS)); }
 

@@ -39,6 +39,17 @@ inline uint64_t textKey(std::u16string_view text) {
   return h;
 }
 
+// The 64-bit finalizer of MurmurHash3: spreads a key's bits over the whole word, for
+// tables that place keys by their bits.
+constexpr uint64_t mixKeyBits(uint64_t key) {
+  key ^= key >> 33;
+  key *= 0xff51afd7ed558ccdULL;
+  key ^= key >> 33;
+  key *= 0xc4ceb9fe1a85ec53ULL;
+  key ^= key >> 33;
+  return key;
+}
+
 // A cheap hash of raw bytes, eight at a time, for tables of texts local to one
 // reading (not a text key: texts are stored under textKey).
 inline __attribute__((always_inline)) uint64_t bytesHash(const char* p, size_t n) {

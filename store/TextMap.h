@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "store/TextKey.h"
+
 class TextMap {
   struct Slot;
 
@@ -114,18 +116,11 @@ class TextMap {
     std::memcpy(&len, text, sizeof len);
     return {text + sizeof len, len};
   }
-  static size_t mix(uint64_t key) {  // the 64-bit finalizer of MurmurHash3
-    key ^= key >> 33;
-    key *= 0xff51afd7ed558ccdULL;
-    key ^= key >> 33;
-    key *= 0xc4ceb9fe1a85ec53ULL;
-    return size_t(key ^ (key >> 33));
-  }
   // The slot holding `key`, or the free slot where it would go. The table is never
   // full (at most three quarters of its slots are used), so the walk ends.
   size_t slotOf(uint64_t key) const {
     const size_t mask = mSlots.size() - 1;
-    size_t i = mix(key) & mask;
+    size_t i = size_t(mixKeyBits(key)) & mask;
     while (mSlots[i].text != nullptr && mSlots[i].key != key) i = (i + 1) & mask;
     return i;
   }
