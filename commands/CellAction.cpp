@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "commands/CellRestore.h"
 #include "commands/FillPattern.h"
 #include "commands/Record.h"
 #include "commands/VisibleCells.h"
 #include "platform/Crt.h"
 #include "store/NumberText.h"
 #include "store/TextKey.h"
-#include "store/TextPromise.h"
 
 CCellAction::CCellAction(CDataCore* core, const Selection* selection) : iCommand(core, selection, KIND_CELL) {}
 
@@ -18,23 +18,22 @@ bool CCellAction::isEmpty() const { return mNewRecords.empty(); }
 // The texts are promised first and the size changed next: either may fail for want of
 // memory, and then nothing has changed; writing the records cannot fail.
 void CCellAction::redo() {
-  const TextPromise promise(*mCore, mNewTexts);
+  CellRestore restore(*mCore, mNewRecords.data(), mNewRecords.size(), false, mNewTexts);
   if (mResizes) {
     mCore->resize(mNewRows, mNewCols);
     notify();
   }
-  for (const CellRecord& r : mNewRecords) mCore->restoreCell(r.row, r.col, r.cell, mNewTexts);
+  restore.write();
 }
 
 void CCellAction::undo() {
-  const TextPromise promise(*mCore, mOldTexts);
+  // Backwards, so a cell recorded twice gets back its first old content.
+  CellRestore restore(*mCore, mOldRecords.data(), mOldRecords.size(), true, mOldTexts);
   if (mResizes) {
     mCore->resize(mOldRows, mOldCols);
     notify();
   }
-  // Reverse order, so a cell recorded twice gets back its first old content.
-  for (auto it = mOldRecords.rbegin(); it != mOldRecords.rend(); ++it)
-    mCore->restoreCell(it->row, it->col, it->cell, mOldTexts);
+  restore.write();
   for (const auto& [pos, value] : mOldFormulaValues) mCore->mFormulaValues[pos] = value;
 }
 
@@ -59,18 +58,13 @@ uint64_t internActionText(uint64_t key, const std::u16string& text, TextMap& map
   const std::string_view bytes(reinterpret_cast<const char*>(text.c_str()), 2 * text.size() + 2);
   for (;; ++key) {
     if (key == 0) continue;  // 0 means "no text"
-    auto it = map.find(key);
-    if (it == map.end()) {
-      map.emplace(key, std::string(bytes));
-      return key;
-    }
-    if (it->second == bytes) return key;
+    if (map.emplace(key, bytes) || map.find(key)->second == bytes) return key;
   }
 }
 
 // True when the pool holds exactly `text` under `key`.
 static bool poolHolds(const CDataCore& core, uint64_t key, const std::u16string& text) {
-  const std::string bytes = core.poolBytes(key);
+  const std::string_view bytes = core.poolBytesView(key);
   return bytes.size() == 2 * text.size() + 2 && std::memcmp(bytes.data(), text.c_str(), 2 * text.size()) == 0;
 }
 
@@ -181,7 +175,7 @@ void CCellAction::setKind(uint8_t target) {
       } else if (old.kind == CELL_TEXT) {
         value = old.value;  // a text keeps its text as the script
       }
-      if (value != 0) mNewTexts.emplace(value, mCore->poolBytes(value));
+      if (value != 0) mNewTexts.emplace(value, mCore->poolBytesView(value));
       record(row, col, target, value);
       saveOld(row, col);
     }

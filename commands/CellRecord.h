@@ -27,5 +27,5 @@ inline bool holdsTextKey(const Cell& cell) {
 // key).
 inline void keepCellText(const CDataCore& core, const Cell& cell, TextMap& texts) {
   if (!holdsTextKey(cell) || texts.count(cell.value)) return;
-  texts.emplace(cell.value, core.poolBytes(cell.value));
+  texts.emplace(cell.value, core.poolBytesView(cell.value));
 }

@@ -170,9 +170,10 @@ void CDeleteAction::undoShape() {
     }
     case COLUMNS:
       if (mFirstCol <= mLastCol) {
-        const TextPromise promise(*mCore, mSaved.texts);  // may fail: before the columns come back
+        CellRestore restore = mSaved.restoring(*mCore);  // may fail: before the columns come back
         mCore->insertCol(mFirstCol, mLastCol - mFirstCol + 1);
-        mSaved.restore(*mCore);
+        restore.write();
+        mSaved.restoreValues(*mCore);
       }
       return;
     case SHEET: giveSheet(); return;

@@ -4,6 +4,7 @@
 #include <array>
 #include <unordered_map>
 
+#include "commands/CellRestore.h"
 #include "store/Alloc.h"
 #include "store/Parallel.h"
 #include "store/StringPool.h"
@@ -130,8 +131,8 @@ void CDeleteDuplicate::moveCell(int32_t row, int32_t col, const Cell& source, in
 
 void CDeleteDuplicate::redo() {
   if (mDuplicateRows.empty()) {
-    const TextPromise promise(*mCore, mNewTexts);  // may fail: before any cell is written
-    for (const CellRecord& r : mNewCells) mCore->restoreCell(r.row, r.col, r.cell, mNewTexts);
+    // May fail: before any cell is written.
+    restoreCells(*mCore, mNewCells.data(), mNewCells.size(), false, mNewTexts);
     for (const auto& [pos, value] : mNewValues) mCore->mFormulaValues[pos] = value;
     return;
   }
@@ -141,8 +142,8 @@ void CDeleteDuplicate::redo() {
 
 void CDeleteDuplicate::undo() {
   if (mDuplicateRows.empty()) {
-    const TextPromise promise(*mCore, mOldTexts);  // may fail: before any cell is written
-    for (const CellRecord& r : mOldCells) mCore->restoreCell(r.row, r.col, r.cell, mOldTexts);
+    // May fail: before any cell is written.
+    restoreCells(*mCore, mOldCells.data(), mOldCells.size(), false, mOldTexts);
     for (const auto& [pos, value] : mOldValues) mCore->mFormulaValues[pos] = value;
     return;
   }

@@ -1,7 +1,5 @@
 #include "commands/ResizeAction.h"
 
-#include "store/TextPromise.h"
-
 #include <algorithm>
 
 #include "commands/Record.h"
@@ -31,9 +29,10 @@ void CResizeAction::redo() {
 }
 
 void CResizeAction::undo() {
-  const TextPromise promise(*mCore, mCut.texts);  // may fail: before the size changes
+  CellRestore restore = mCut.restoring(*mCore);  // may fail: before the size changes
   mCore->resize(mOldRows, mOldCols);
-  mCut.restore(*mCore);
+  restore.write();
+  mCut.restoreValues(*mCore);
   mCut.clear();
   notify();
 }

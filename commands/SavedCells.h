@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "commands/CellRecord.h"
+#include "commands/CellRestore.h"
 #include "store/DataCore.h"
 #include "store/TextMap.h"
-#include "store/TextPromise.h"
 
 struct SavedCells {
   std::vector<CellRecord> cells;
@@ -34,8 +34,13 @@ struct SavedCells {
   // Writes every saved cell back (last saved first, so a cell saved twice ends with its
   // first content), then the formula values.
   void restore(CDataCore& core) const {
-    const TextPromise promise(core, texts);  // may fail: before any cell is written
-    for (auto it = cells.rbegin(); it != cells.rend(); ++it) core.restoreCell(it->row, it->col, it->cell, texts);
+    restoreCells(core, cells.data(), cells.size(), true, texts);  // may fail: before any cell is written
+    restoreValues(core);
+  }
+  // restore() in two steps, for a command that changes the sheet's size in between: the
+  // references taken (may fail), then the cells written and the values.
+  CellRestore restoring(CDataCore& core) const { return {core, cells.data(), cells.size(), true, texts}; }
+  void restoreValues(CDataCore& core) const {
     for (const auto& [pos, value] : formulaValues) core.mFormulaValues[pos] = value;
   }
 

@@ -293,6 +293,15 @@ void CDataCore::restoreCell(int32_t row, int32_t col, const Cell& saved, const T
   });
 }
 
+void CDataCore::placeCell(int32_t row, int32_t col, const Cell& cell) {
+  assert(inSheet(row, col));
+  Cell& dst = mDatas[row][col];
+  releaseValue(dst, row, col);
+  dst.kind = cell.kind;
+  dst.value = cell.value;
+  if (cell.flag != CELL_FLAG_KEEP) dst.flag = cell.flag;
+}
+
 void CDataCore::copyCell(int32_t row, int32_t col, const Cell& cell, const StringPool& otherPool) {
   beforeChange();
   restoreFrom(row, col, cell, false, [&](uint64_t key) {
@@ -412,10 +421,10 @@ std::u16string CDataCore::poolText(uint64_t key) const { return std::u16string(p
 
 const char* CDataCore::poolFind(uint64_t key) const { return mPool.find(key); }
 
-std::string CDataCore::poolBytes(uint64_t key) const {
+std::string_view CDataCore::poolBytesView(uint64_t key) const {
   StringPool::Entry e;
   if (!key || !mPool.lookup(key, e)) return {};
-  return std::string(e.bytes, e.len);
+  return {e.bytes, e.len};
 }
 
 void CDataCore::release(uint64_t key) {

@@ -123,6 +123,10 @@ class CDataCore : public DataIntf, public DocHeader {
   // exact with this sheet's own pool as the source, and a failed intern (out of memory)
   // leaves the cell as it was.
   void copyCell(int32_t row, int32_t col, const Cell& cell, const StringPool& otherPool);
+  // Writes kind, value and flag (0xFF keeps the destination's) into cell (row, col), which
+  // must be in the sheet, releasing the old value: for a caller that has taken the pool
+  // reference of a pool-kind value beforehand, which the cell then holds.
+  void placeCell(int32_t row, int32_t col, const Cell& cell);
 
   // True when mColCount <= 1 or every cell of row 1 from column 1 on is all zero.
   bool isHeaderEmpty() const;
@@ -146,8 +150,10 @@ class CDataCore : public DataIntf, public DocHeader {
   std::u16string_view poolTextView(uint64_t key) const;
   // Address of the entry's first stored byte or null (valid until the pool changes).
   const char* poolFind(uint64_t key) const;
-  // The entry's bytes without the count; empty when absent.
-  std::string poolBytes(uint64_t key) const;
+  // The entry's bytes without the count; empty when absent. The view is valid until the
+  // pool changes.
+  std::string poolBytes(uint64_t key) const { return std::string(poolBytesView(key)); }
+  std::string_view poolBytesView(uint64_t key) const;
   // Drops one reference; an absent key (0 included) does nothing.
   void release(uint64_t key);
   // Installs the progress callback in slot 3.

@@ -408,6 +408,7 @@ struct StringPool::Shard {
   // Removes the entry in slot `i`, closing the probe gap by backward shifting.
   void erase(uint64_t i) {
     arena.discard(refAt(i), entrySize(lenOf(at(refAt(i)))));
+    askForRun(i);
     uint64_t j = i;
     for (;;) {
       j = (j + 1) & mask;
@@ -426,6 +427,18 @@ struct StringPool::Shard {
       reset();
     } else if (arena.deadBytes > arena.liveBytes && arena.deadBytes >= FIRST_CHUNK_BYTES) {
       compact();
+    }
+  }
+
+  // Asks for the keys of the entries in the slots after slot i, up to an empty one (the
+  // first ERASE_AHEAD at most): erase() reads each to find its home, and the reads then
+  // wait for memory together instead of one after another.
+  static constexpr size_t ERASE_AHEAD = 16;
+  void askForRun(uint64_t i) const {
+    for (size_t k = 0; k < ERASE_AHEAD; ++k) {
+      i = (i + 1) & mask;
+      if (tagAt(i) == 0) return;
+      askForLine(at(refAt(i)));
     }
   }
 
@@ -549,15 +562,22 @@ void StringPool::addCounter(int64_t delta, bool atomic) {
   else *mPoolBytes += delta;
 }
 
-uint64_t StringPool::intern(uint64_t key, const void* bytes, size_t len) { return internTail(key, bytes, len, 0); }
+uint64_t StringPool::intern(uint64_t key, const void* bytes, size_t len) {
+  return internTail(key, bytes, len, 0, 1);
+}
+
+uint64_t StringPool::intern(uint64_t key, const void* bytes, size_t len, uint64_t count) {
+  assert(count >= 1 && count <= MAX_COUNT);
+  return internTail(key, bytes, len, 0, count);
+}
 
 uint64_t StringPool::internText(uint64_t key, std::u16string_view text) {
   if (text.empty()) return 0;
-  return internTail(key, text.data(), text.size() * 2, 2);
+  return internTail(key, text.data(), text.size() * 2, 2, 1);
 }
 
-// intern() of `len` bytes followed by `zeroTail` (0..8) zero bytes.
-uint64_t StringPool::internTail(uint64_t key, const void* bytes, size_t len, size_t zeroTail) {
+// intern() of `len` bytes followed by `zeroTail` (0..8) zero bytes, `count` times.
+uint64_t StringPool::internTail(uint64_t key, const void* bytes, size_t len, size_t zeroTail, uint64_t count) {
   static const char kZeros[8] = {};
   const size_t total = len + zeroTail;
   if (total == 0) return 0;
@@ -566,16 +586,16 @@ uint64_t StringPool::internTail(uint64_t key, const void* bytes, size_t len, siz
     Shard& s = shardOf(key);
     const char* e = s.findEntry(key);
     if (!e) {
-      s.create(key, bytes, len, 1, zeroTail);
+      s.create(key, bytes, len, count, zeroTail);
       addCounter(accountedBytes(total), false);
       return key;
     }
     const char* stored = Shard::bytesOf(e);
     if (Shard::lenOf(e) == total && std::memcmp(stored, bytes, len) == 0 &&
         std::memcmp(stored + len, kZeros, zeroTail) == 0) {
-      uint64_t count = Shard::countOf(e);
-      assert(count < MAX_COUNT);
-      Shard::setCount(const_cast<char*>(e), count + 1);
+      const uint64_t held = Shard::countOf(e);
+      assert(held + count <= MAX_COUNT);
+      Shard::setCount(const_cast<char*>(e), held + count);
       return key;
     }
   }

@@ -53,6 +53,9 @@ class StringPool {
   // same bytes; when another text holds `key`, tries key + 1, key + 2, ... (wrapping,
   // skipping 0). Returns the key under which the bytes are stored; 0 for len 0.
   uint64_t intern(uint64_t key, const void* bytes, size_t len);
+  // intern() taking `count` (>= 1) references at once: one look-up for a text that many
+  // cells are about to hold. The count then held stays within MAX_COUNT.
+  uint64_t intern(uint64_t key, const void* bytes, size_t len, uint64_t count);
   // The same for a wide text: its UTF-16LE code units and a 2-byte NUL are stored, so it
   // shares its entry with a byte string of those bytes. Empty text returns 0.
   uint64_t internText(uint64_t key, std::u16string_view text);
@@ -212,7 +215,7 @@ class StringPool {
   Shard& shardOf(uint64_t key) const;
   void indexIfMany(Shard& s);
   void putCounted(uint64_t key, const void* bytes, size_t len, uint64_t count);
-  uint64_t internTail(uint64_t key, const void* bytes, size_t len, size_t zeroTail);
+  uint64_t internTail(uint64_t key, const void* bytes, size_t len, size_t zeroTail, uint64_t count);
   void forEachRaw(void (*fn)(void*, uint64_t, const char*, size_t, uint64_t), void* ctx) const;
   void addCounter(int64_t delta, bool atomic);
 

@@ -73,6 +73,27 @@ class TextMap {
   }
   size_t count(uint64_t key) const { return find(key) == end() ? 0 : 1; }
 
+  // The table's slots, for a caller that keeps a value per text beside the map: a slot
+  // keeps its number while the map is not changed.
+  static constexpr size_t NO_SLOT = SIZE_MAX;
+  size_t slotCount() const { return mSlots.size(); }
+  // The slot holding `key`, or NO_SLOT.
+  size_t slotFor(uint64_t key) const {
+    if (mSize == 0) return NO_SLOT;
+    const size_t i = slotOf(key);
+    return mSlots[i].text == nullptr ? NO_SLOT : i;
+  }
+  bool slotUsed(size_t i) const { return mSlots[i].text != nullptr; }
+  // The key and bytes of a used slot.
+  uint64_t slotKey(size_t i) const { return mSlots[i].key; }
+  std::string_view slotBytes(size_t i) const { return bytesAt(mSlots[i].text); }
+  // Asks the processor for the bytes of used slot i. Changes nothing.
+  void prefetchBytes(size_t i) const { __builtin_prefetch(mSlots[i].text); }
+  // Asks the processor for the slot where a look-up of `key` starts. Changes nothing.
+  void prefetch(uint64_t key) const {
+    if (!mSlots.empty()) __builtin_prefetch(&mSlots[size_t(mixKeyBits(key)) & (mSlots.size() - 1)]);
+  }
+
   // Adds `key` with a copy of `bytes` unless the map holds it; true when added. Throws
   // std::bad_alloc with the map unchanged.
   bool emplace(uint64_t key, std::string_view bytes) {
