@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "store/ReleaseBatch.h"
+
 namespace {
 
 // Records (and slots of the map) whose memory is asked for ahead of their turn.
@@ -93,10 +95,14 @@ Cell CellRestore::resolved(const Cell& saved) const {
 void CellRestore::write() {
   if (mWritten) return;
   mWritten = true;
+  // The old values go once every new one is in, many keys at random in the pool's order.
+  ReleaseBatch released(mCore.mPool, mN);
   for (size_t k = 0; k < mN; ++k) {
     const CellRecord& r = at(k);
     const Cell cell = resolved(r.cell);
-    if (mCore.inSheet(r.row, r.col)) mCore.placeCell(r.row, r.col, cell);
-    else if (holdsPoolKey(cell)) mCore.mPool.release(cell.value);
+    const uint64_t old = mCore.inSheet(r.row, r.col) ? mCore.placeCell(r.row, r.col, cell)
+                         : holdsPoolKey(cell)        ? cell.value
+                                                     : 0;
+    if (old != 0) released.add(old);
   }
 }

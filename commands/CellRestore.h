@@ -56,6 +56,7 @@ class CellRestore {
 };
 
 // A CellRestore written at once: the sheet as it is.
-inline void restoreCells(CDataCore& core, const CellRecord* records, size_t n, bool backwards, const TextMap& texts) {
+inline void restoreCells(CDataCore& core, const CellRecord* records, size_t n, bool backwards,
+                         const TextMap& texts) {
   CellRestore(core, records, n, backwards, texts).write();
 }

@@ -6,6 +6,7 @@
 #include "commands/Record.h"
 #include "commands/VisibleCells.h"
 #include "store/Alloc.h"
+#include "store/ReleaseBatch.h"
 #include "store/TextPromise.h"
 
 CDeleteAction::CDeleteAction(CDataCore* core, const Selection* selection)
@@ -14,12 +15,13 @@ CDeleteAction::CDeleteAction(CDataCore* core, const Selection* selection)
 // Releases the pool references of the cells of `count` rows that are leaving the sheet,
 // keeping their texts in `texts`. The cells keep their keys.
 static void detachTexts(CDataCore& core, Cell* const* rows, uint64_t count, uint64_t cols, TextMap& texts) {
+  ReleaseBatch released(core.mPool, count * cols);
   for (uint64_t r = 0; r < count; ++r) {
     for (uint64_t c = 0; c < cols; ++c) {
       const Cell& cell = rows[r][c];
       if (!isPoolKind(cell.kind) || cell.value == 0) continue;
       keepCellText(core, cell, texts);
-      core.release(cell.value);
+      released.add(cell.value);
     }
   }
 }

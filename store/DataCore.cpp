@@ -293,13 +293,15 @@ void CDataCore::restoreCell(int32_t row, int32_t col, const Cell& saved, const T
   });
 }
 
-void CDataCore::placeCell(int32_t row, int32_t col, const Cell& cell) {
+uint64_t CDataCore::placeCell(int32_t row, int32_t col, const Cell& cell) {
   assert(inSheet(row, col));
   Cell& dst = mDatas[row][col];
-  releaseValue(dst, row, col);
+  const uint64_t old = isPoolKind(dst.kind) ? dst.value : 0;
+  if (dst.kind == CELL_FORMULA) mFormulaValues.erase(cellPos(row, col));
   dst.kind = cell.kind;
   dst.value = cell.value;
   if (cell.flag != CELL_FLAG_KEEP) dst.flag = cell.flag;
+  return old;
 }
 
 void CDataCore::copyCell(int32_t row, int32_t col, const Cell& cell, const StringPool& otherPool) {

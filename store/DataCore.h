@@ -48,6 +48,8 @@ constexpr int CALLBACK_PROGRESS = 3;
 // Saved rows by the row number they must have afterwards (restoreRows).
 using RowMap = std::map<int32_t, Cell*>;
 
+class ReleaseBatch;
+
 class CDataCore : public DataIntf, public DocHeader {
  public:
   CDataCore();
@@ -124,9 +126,11 @@ class CDataCore : public DataIntf, public DocHeader {
   // leaves the cell as it was.
   void copyCell(int32_t row, int32_t col, const Cell& cell, const StringPool& otherPool);
   // Writes kind, value and flag (0xFF keeps the destination's) into cell (row, col), which
-  // must be in the sheet, releasing the old value: for a caller that has taken the pool
-  // reference of a pool-kind value beforehand, which the cell then holds.
-  void placeCell(int32_t row, int32_t col, const Cell& cell);
+  // must be in the sheet: for a caller that has taken the pool reference of a pool-kind
+  // value beforehand, which the cell then holds. The old value's reference passes to the
+  // caller, to release: its key is returned (0 when it held none). A formula's computed
+  // value goes with it.
+  uint64_t placeCell(int32_t row, int32_t col, const Cell& cell);
 
   // True when mColCount <= 1 or every cell of row 1 from column 1 on is all zero.
   bool isHeaderEmpty() const;
@@ -288,6 +292,6 @@ class CDataCore : public DataIntf, public DocHeader {
   void restoreFrom(int32_t row, int32_t col, const Cell& saved, bool releaseOld,
                    const std::function<std::string_view(uint64_t)>& bytesOf);
   void freeAllRows();
-  void clearRowCells(int64_t row, int64_t firstCol, int64_t endCol);
+  void clearRowCells(int64_t row, int64_t firstCol, int64_t endCol, ReleaseBatch& released);
   void remapFilterAfterInsert(const std::vector<int32_t>& sortedPositions);
 };

@@ -15,6 +15,7 @@
 #include "store/DataCore.h"
 #include "store/LargeBlock.h"
 #include "store/Parallel.h"
+#include "store/ReleaseBatch.h"
 
 namespace {
 
@@ -34,11 +35,14 @@ void freeRows(std::vector<Cell*>& rows) {
 }  // namespace
 
 // Clears cells firstCol..endCol-1 of one row (texts released, formula values dropped).
-void CDataCore::clearRowCells(int64_t row, int64_t firstCol, int64_t endCol) {
+// Empties cells [firstCol, endCol) of a row, their references given up to `released`.
+void CDataCore::clearRowCells(int64_t row, int64_t firstCol, int64_t endCol, ReleaseBatch& released) {
   Cell* cells = mDatas[row];
   for (int64_t c = firstCol; c < endCol; ++c) {
-    releaseValue(cells[c], int32_t(row), int32_t(c));
-    cells[c] = Cell{};
+    Cell& cell = cells[c];
+    if (cell.kind == CELL_FORMULA) mFormulaValues.erase(cellPos(int32_t(row), int32_t(c)));
+    if (isPoolKind(cell.kind) && cell.value != 0) released.add(cell.value);
+    cell = Cell{};
   }
 }
 
@@ -72,7 +76,9 @@ void CDataCore::resize(int32_t rows, int32_t cols) {
     return;
   }
   if (rows == 0 || cols == 0) {
-    for (uint64_t r = 0; r < mRowCount; ++r) clearRowCells(int64_t(r), 0, int64_t(mColCount));
+    ReleaseBatch released(mPool, mRowCount * mColCount);
+    for (uint64_t r = 0; r < mRowCount; ++r) clearRowCells(int64_t(r), 0, int64_t(mColCount), released);
+    released.flush();
     freeAllRows();
     mRowCount = 0;
     mColCount = 0;
@@ -118,19 +124,22 @@ void CDataCore::resize(int32_t rows, int32_t cols) {
     }
   }
   // 3. Nothing can fail from here on.
+  ReleaseBatch released(mPool, size_t(keep) * size_t(std::max<int64_t>(oldCols - cols, 0)) +
+                                   size_t(std::max<int64_t>(oldRows - rows, 0)) * size_t(oldCols));
   if (cols < oldCols) {
     for (int64_t r = 0; r < keep; ++r) {
-      clearRowCells(r, cols, oldCols);
+      clearRowCells(r, cols, oldCols, released);
       mDatas[r] = rowalloc::reallocRow(mDatas[r], size_t(oldCols), size_t(cols));
     }
   }
   if (rows < oldRows) {
     for (int64_t r = rows; r < oldRows; ++r) {
-      clearRowCells(r, 0, oldCols);
+      clearRowCells(r, 0, oldCols, released);
       rowalloc::freeRow(mDatas[r]);
     }
     mDatas = rowalloc::reallocArray(mDatas, size_t(oldRows), size_t(rows));
   }
+  released.flush();
   for (size_t i = 0; i < added.size(); ++i) mDatas[oldRows + int64_t(i)] = added[i];
   mRowCount = uint64_t(rows);
   mColCount = uint64_t(cols);
@@ -273,7 +282,9 @@ void CDataCore::deleteCols(int32_t first, int32_t last) {
   beforeChange();
   const int64_t oldCols = int64_t(mColCount);
   if (last < 0 || last >= oldCols || first < 0 || first > last) return;
-  for (uint64_t r = 0; r < mRowCount; ++r) clearRowCells(int64_t(r), first, int64_t(last) + 1);
+  ReleaseBatch released(mPool, mRowCount * uint64_t(last - first + 1));
+  for (uint64_t r = 0; r < mRowCount; ++r) clearRowCells(int64_t(r), first, int64_t(last) + 1, released);
+  released.flush();
   if (first == 0 && last == oldCols - 1) {
     freeAllRows();
     mRowCount = 0;

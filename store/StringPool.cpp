@@ -6,6 +6,7 @@
 #include "store/RowSlab.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cassert>
 #include <cstdlib>
@@ -257,6 +258,7 @@ struct StringPool::Shard {
   // slot from its home in the home line whose tag matches (a guess; it changes
   // nothing). The home line should be in the cache already (prefetch).
   void prefetchEntry(uint64_t mixed) const {
+    if (mask == 0) return;
     const uint64_t i = mixed & mask;
     const SlotLine& line = lines[i / SLOTS_PER_LINE];
     const unsigned tag = tagOf(mixed);
@@ -761,6 +763,29 @@ void StringPool::release(uint64_t key) {
   }
   addCounter(-accountedBytes(Shard::lenOf(e)), false);
   s.erase(i);
+}
+
+void StringPool::releaseMany(uint64_t* keys, size_t n, uint64_t* scratch) {
+  // By shard into `scratch`, then each shard's keys by home slot back into `keys`.
+  size_t at[SHARD_COUNT + 1] = {};
+  for (size_t k = 0; k < n; ++k) ++at[shardIndex(keys[k]) + 1];
+  for (size_t g = 0; g < size_t(SHARD_COUNT); ++g) at[g + 1] += at[g];
+  const std::array<size_t, SHARD_COUNT + 1> starts = std::to_array(at);
+  for (size_t k = 0; k < n; ++k) scratch[at[shardIndex(keys[k])]++] = keys[k];
+  for (size_t g = 0; g < size_t(SHARD_COUNT); ++g) {
+    Shard& s = mShards[g];
+    const size_t first = starts[g], count = starts[g + 1] - first;
+    if (count == 0 || s.used == 0) continue;
+    uint64_t* ordered = keys + first;
+    groupByHome(scratch + first, count, s.mask, ordered, [](uint64_t key) { return mix(key); });
+    // As countInShard: the table line of the key 2 x AHEAD on, the entry of the key AHEAD on.
+    constexpr size_t AHEAD = 16;
+    for (size_t k = 0; k < count; ++k) {
+      if (k + 2 * AHEAD < count) s.prefetch(mix(ordered[k + 2 * AHEAD]));
+      if (k + AHEAD < count) s.prefetchEntry(mix(ordered[k + AHEAD]));
+      release(ordered[k]);
+    }
+  }
 }
 
 void StringPool::releaseCounted(uint64_t key, uint64_t count) {

@@ -134,6 +134,11 @@ class StringPool {
 
   // Drops one reference; removes the entry when none is left. An absent key does nothing.
   void release(uint64_t key);
+  // release() of each of keys[0..n) (a key may come more than once), shard by shard in
+  // the order of the keys' home slots, so that many keys at random walk each table
+  // forward instead of at random. `scratch` has room for n keys; both arrays are left
+  // as scratch.
+  void releaseMany(uint64_t* keys, size_t n, uint64_t* scratch);
   // Bulk counterpart for parallel commands, safe to call from several threads at once
   // (with each other and with addCounted only): drops `count` references to `key`,
   // removing the entry when that leaves none. An absent key does nothing.

@@ -22,7 +22,9 @@ std::string unitsOf(std::u16string_view text) {
 CellRecord textCell(int32_t row, int32_t col, uint64_t key, uint8_t kind = CELL_TEXT) {
   return CellRecord{row, col, Cell{kind, CELL_FLAG_KEEP, key}};
 }
-CellRecord textCell(int32_t row, int32_t col, std::u16string_view text) { return textCell(row, col, textKey(text)); }
+CellRecord textCell(int32_t row, int32_t col, std::u16string_view text) {
+  return textCell(row, col, textKey(text));
+}
 CellRecord numberCell(int32_t row, int32_t col, int64_t n, uint8_t flag = CELL_FLAG_KEEP) {
   return CellRecord{row, col, Cell{CELL_INT64, flag, static_cast<uint64_t>(n)}};
 }
@@ -47,7 +49,8 @@ TextMap savedTexts() {
 }
 
 // What the batch stands for: a promise of the texts, then each cell alone.
-void restoreOneAtATime(CDataCore& core, const std::vector<CellRecord>& records, bool backwards, const TextMap& texts) {
+void restoreOneAtATime(CDataCore& core, const std::vector<CellRecord>& records, bool backwards,
+                       const TextMap& texts) {
   const TextPromise promise(core, texts);
   for (size_t k = 0; k < records.size(); ++k) {
     const CellRecord& r = records[backwards ? records.size() - 1 - k : k];

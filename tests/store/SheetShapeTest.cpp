@@ -97,6 +97,46 @@ TEST(Resize, RowsAndColumnsTogether) {
   }
 }
 
+// Shapes that drop thousands of text cells at once (their references then go in
+// batches in the pool's order): every kept text keeps its references, every dropped one
+// loses its own, a text shared by kept and dropped cells stays, dropped formulas lose
+// their values.
+TEST(Resize, DroppingThousandsOfTextsKeepsEveryCountExact) {
+  struct Case {
+    const char* name;
+    std::function<void(CDataCore&)> change;
+    uint64_t rows, cols;
+    const char* lastRowFirstText;
+    size_t formulaValues;
+  } cases[] = {
+      {"half the rows", [](CDataCore& s) { s.resize(1501, 4); }, 1501, 4, "r1500c1", 3},
+      {"two columns", [](CDataCore& s) { s.resize(3001, 2); }, 3001, 2, "r3000c1", 0},
+      {"both", [](CDataCore& s) { s.resize(1001, 3); }, 1001, 3, "r1000c1", 2},
+      {"columns deleted", [](CDataCore& s) { s.deleteCols(1, 2); }, 3001, 2, "r3000c3", 0},
+      {"everything", [](CDataCore& s) { s.resize(0, 0); }, 0, 0, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDataCore s;
+    fillSheet(s, numbered(3000, 3));
+    for (int32_t r = 1; r <= 3000; r += 2) s.setText(r, 3, u"shared");
+    for (int32_t r = 1; r <= 3000; r += 500) {
+      s.setText(r, 2, u"=1");
+      s.mFormulaValues[cellPos(r, 2)] = 1;
+    }
+    c.change(s);
+    ASSERT_EQ(s.mRowCount, c.rows);
+    ASSERT_EQ(s.mColCount, c.cols);
+    expectPoolConsistent(s);
+    EXPECT_EQ(s.mFormulaValues.size(), c.formulaValues);
+    if (c.rows == 0) {
+      EXPECT_EQ(s.mPool.size(), 0u);
+      continue;
+    }
+    EXPECT_EQ(u8(s.getText(int32_t(c.rows) - 1, 1)), c.lastRowFirstText);
+  }
+}
+
 TEST(Resize, LeavesTheFilterAlone) {
   CDataCore s;
   fillSheet(s, numbered(5, 2));

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "store/Alloc.h"
+#include "store/ReleaseBatch.h"
 #include "store/StringPool.h"
 #include "store/TextKey.h"
 #include "tests/store/SheetFixture.h"
@@ -493,6 +494,78 @@ TEST(StringPool, ReleaseCountedFromManyThreadsDropsExactlyTheGivenReferences) {
   pool.releaseCounted(textKey(u"r1"), 5);  // more than it holds: the entry goes
   pool.releaseCounted(12345, 1);           // absent: nothing
   EXPECT_EQ(pool.size(), size_t(kTexts / 2 - 1));
+}
+
+// Many keys released at once, across every shard and past the grouping threshold of a
+// shard's table: some twice, some to their last reference (entries go, compaction
+// comes), some absent, the pool emptied of one text entirely.
+TEST(StringPool, ReleasingManyKeysAtOnceMatchesReleasingThemOneByOne) {
+  constexpr int kTexts = 60000;
+  auto textOf = [](int i) { return u"many-" + utf8ToWide(std::to_string(i)); };
+  int64_t oneBytes = 0, manyBytes = 0;
+  StringPool one(&oneBytes), many(&manyBytes);
+  for (StringPool* pool : {&one, &many}) {
+    for (int i = 0; i < kTexts; ++i) {
+      pool->internText(textKey(textOf(i)), textOf(i));
+      if (i % 3 == 0) pool->internText(textKey(textOf(i)), textOf(i));  // two references
+    }
+  }
+  std::vector<uint64_t> keys;
+  for (int i = kTexts - 1; i >= 0; --i) {
+    if (i % 5 == 4) continue;  // kept whole
+    keys.push_back(textKey(textOf(i)));
+    if (i % 7 == 0) keys.push_back(textKey(textOf(i)));  // released twice
+  }
+  keys.push_back(12345);  // absent
+  for (uint64_t key : keys) one.release(key);
+  std::vector<uint64_t> scratch(keys.size());
+  many.releaseMany(keys.data(), keys.size(), scratch.data());
+  expectSameEntries(many, manyBytes, one, oneBytes);
+  EXPECT_EQ(many.structureCheck(), "");
+  EXPECT_LT(many.size(), size_t(kTexts / 2));
+  StringPool::Entry e;
+  EXPECT_FALSE(many.lookup(textKey(textOf(1)), e));
+  ASSERT_TRUE(many.lookup(textKey(textOf(3)), e));
+  EXPECT_EQ(e.count, 1u);
+
+  uint64_t last = textKey(u"only");
+  many.internText(last, u"only");
+  many.releaseMany(&last, 1, scratch.data());
+  EXPECT_FALSE(many.lookup(textKey(u"only"), e));
+  many.releaseMany(nullptr, 0, nullptr);
+}
+
+// A batch fuller than its room releases in several rounds and at its end, a key given
+// again at once goes at once; a batch of a few keys releases each as it comes.
+TEST(ReleaseBatch, EveryKeyAddedIsReleasedOnce) {
+  constexpr int kTexts = 10000;
+  auto textOf = [](int i) { return u"batch-" + utf8ToWide(std::to_string(i)); };
+  int64_t bytes = 0;
+  StringPool pool(&bytes);
+  for (int i = 0; i < kTexts; ++i) {
+    pool.internText(textKey(textOf(i)), textOf(i));
+    if (i % 2 == 0) pool.internText(textKey(textOf(i)), textOf(i));
+  }
+  {
+    ReleaseBatch batch(pool, kTexts, ReleaseBatch::FEWEST);
+    for (int i = 0; i < kTexts; ++i) {
+      batch.add(textKey(textOf(i)));
+      if (i % 4 == 0) batch.add(textKey(textOf(i)));  // its second reference
+    }
+    batch.flush();
+    batch.flush();
+  }
+  EXPECT_EQ(pool.size(), size_t(kTexts / 4));
+  EXPECT_EQ(pool.structureCheck(), "");
+  StringPool::Entry e;
+  EXPECT_FALSE(pool.lookup(textKey(textOf(kTexts - 4)), e));
+  ASSERT_TRUE(pool.lookup(textKey(textOf(kTexts - 2)), e));
+  EXPECT_EQ(e.count, 1u);
+  {
+    ReleaseBatch few(pool, 3);
+    few.add(textKey(textOf(2)));
+    EXPECT_FALSE(pool.lookup(textKey(textOf(2)), e)) << "released as it came";
+  }
 }
 
 TEST(StringPool, PutReplacesWithoutTouchingTheCounter) {
