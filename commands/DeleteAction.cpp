@@ -13,15 +13,20 @@ CDeleteAction::CDeleteAction(CDataCore* core, const Selection* selection)
     : iCommand(core, selection, KIND_DELETE) {}
 
 // Releases the pool references of the cells of `count` rows that are leaving the sheet,
-// keeping their texts in `texts`. The cells keep their keys.
+// keeping their texts in `texts`. The cells keep their keys. Every text is kept before
+// any reference goes: a failure for want of memory throws with the pool as it was.
 static void detachTexts(CDataCore& core, Cell* const* rows, uint64_t count, uint64_t cols, TextMap& texts) {
+  for (uint64_t r = 0; r < count; ++r) {
+    for (uint64_t c = 0; c < cols; ++c) {
+      const Cell& cell = rows[r][c];
+      if (isPoolKind(cell.kind) && cell.value != 0) keepCellText(core, cell, texts);
+    }
+  }
   ReleaseBatch released(core.mPool, count * cols);
   for (uint64_t r = 0; r < count; ++r) {
     for (uint64_t c = 0; c < cols; ++c) {
       const Cell& cell = rows[r][c];
-      if (!isPoolKind(cell.kind) || cell.value == 0) continue;
-      keepCellText(core, cell, texts);
-      released.add(cell.value);
+      if (isPoolKind(cell.kind) && cell.value != 0) released.add(cell.value);
     }
   }
 }
@@ -130,14 +135,21 @@ void CDeleteAction::redoDelete() {
       mRowTexts.clear();
       const int64_t last = std::min<int64_t>(sel.bottom, int64_t(mCore->mRowCount) - 1);
       std::vector<Cell*> rows;
-      for (int64_t r = sel.top; r <= last; ++r) {
-        if (!rowVisible(*mCore, int32_t(r))) continue;
-        mSavedRows[int32_t(r)] = mCore->mDatas[r];
-        rows.push_back(mCore->mDatas[r]);
+      try {
+        for (int64_t r = sel.top; r <= last; ++r) {
+          if (!rowVisible(*mCore, int32_t(r))) continue;
+          mSavedRows[int32_t(r)] = mCore->mDatas[r];
+          rows.push_back(mCore->mDatas[r]);
+        }
+        if (rows.empty()) return;
+        mRowWidth = mCore->mColCount;
+        detachTexts(*mCore, rows.data(), rows.size(), mRowWidth, mRowTexts);
+      } catch (...) {
+        // The rows are still the sheet's: this command must not free them.
+        mSavedRows.clear();
+        mRowTexts.clear();
+        throw;
       }
-      if (rows.empty()) return;
-      mRowWidth = mCore->mColCount;
-      detachTexts(*mCore, rows.data(), rows.size(), mRowWidth, mRowTexts);
       mCore->removeVisibleRows(sel.top, int32_t(last));
       return;
     }
@@ -188,11 +200,11 @@ void CDeleteAction::undoShape() {
 // pool holds what an emptied sheet holds.
 void CDeleteAction::takeSheet() {
   CDataCore& core = *mCore;
+  mSheetTexts.clear();
+  detachTexts(core, core.mDatas, core.mRowCount, core.mColCount, mSheetTexts);
   mSheetRows = core.mDatas;
   mSheetRowCount = core.mRowCount;
   mSheetColCount = core.mColCount;
-  mSheetTexts.clear();
-  detachTexts(core, mSheetRows, mSheetRowCount, mSheetColCount, mSheetTexts);
   mSheetFormulaValues.swap(core.mFormulaValues);
   core.mFormulaValues.clear();
   core.mDatas = nullptr;

@@ -2,8 +2,9 @@
 // arm it with n and the n-th fallible allocation from then on fails once, as it would
 // for want of memory. It counts the rows and row arrays (which then return null), the
 // string pool's arena chunks, tables and compaction, KeyCounts tables and the document
-// reader's recount buffers, the block buffers of the readers and writers and the
-// document reader's pool blocks (which throw std::bad_alloc). Shrinking reallocations never count and never fail.
+// reader's recount buffers, the block buffers of the readers and writers, the
+// document reader's pool blocks and the texts edit commands keep (which throw
+// std::bad_alloc). Shrinking reallocations never count and never fail.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +20,8 @@ enum Kind : unsigned {
   POOL = 2,     // the string pool: arena chunks, tables, compaction
   COUNTS = 4,   // KeyCounts tables, the document reader's recount buffers
   BUFFERS = 8,  // block buffers of readers and writers, the document reader's blocks
-  ALL = 15,
+  TEXTS = 16,   // the tables and chunks of the texts an edit command keeps (TextMap)
+  ALL = 31,
 };
 
 // Test hook: the n-th allocation of the given kinds counted from now fails (1 = the

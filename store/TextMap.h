@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "store/Alloc.h"
 #include "store/TextKey.h"
 
 class TextMap {
@@ -149,6 +150,7 @@ class TextMap {
   // not.
   void reserveOneMore() {
     if ((mSize + 1) * 4 <= mSlots.size() * 3) return;
+    allocfail::check(allocfail::TEXTS);
     std::vector<Slot> grown(mSlots.empty() ? FIRST_SLOTS : mSlots.size() * 2);
     mSlots.swap(grown);
     for (const Slot& s : grown)
@@ -158,6 +160,7 @@ class TextMap {
   const char* keep(std::string_view bytes) {
     const size_t len = bytes.size(), need = sizeof len + len;
     if (need > mRoom) {
+      allocfail::check(allocfail::TEXTS);
       const size_t last = mChunks.empty() ? FIRST_CHUNK / 2 : mChunkBytes;
       const size_t chunkBytes = std::max(need, std::min(last * 2, LARGEST_CHUNK));
       mChunks.reserve(mChunks.size() + 1);
