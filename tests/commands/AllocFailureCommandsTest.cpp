@@ -41,27 +41,27 @@ const CommandCase kCommands[] = {
     {"fill new texts",
      [](GridOpsFixture& f) {
        select(f, 2, 1, 4, 2);
-       auto* a = new CCellAction(&f.core, &f.selection);
+       auto a = std::make_unique<CCellAction>(&f.core, &f.selection);
        a->fill(u"new1", true);
-       f.manager.add(std::unique_ptr<iCommand>(a));
+       f.manager.add(std::move(a));
      }},
     {"paste growing the sheet",
      [](GridOpsFixture& f) {
        select(f, 4, 2, 4, 2);
        std::vector<std::vector<std::u16string>> t{{u"p", u"q", u"r"}, {u"s", u"=B1", u"5"}, {u"甲", u"u"}};
        size_t next = 0;
-       auto* a = new CCellAction(&f.core, &f.selection);
+       auto a = std::make_unique<CCellAction>(&f.core, &f.selection);
        a->paste(t.size(), 3, [&] { return t[next++]; });
-       f.manager.add(std::unique_ptr<iCommand>(a));
+       f.manager.add(std::move(a));
      }},
     {"replace", [](GridOpsFixture& f) { f.ops.replaceAll(u"b", u"bee", true, false, false); }},
     {"clear",
      [](GridOpsFixture& f) {
        select(f, 1, 1, 3, 3);
-       auto* d = new CDeleteAction(&f.core, &f.selection);
+       auto d = std::make_unique<CDeleteAction>(&f.core, &f.selection);
        d->mKind = KIND_CLEAR;
        d->prepare();
-       f.manager.add(std::unique_ptr<iCommand>(d));
+       f.manager.add(std::move(d));
      }},
     {"delete cells", [](GridOpsFixture& f) { select(f, 2, 1, 3, 2), f.ops.deleteSelection(); }},
     {"delete rows", [](GridOpsFixture& f) { select(f, 2, 0, 3, 0), f.ops.deleteSelection(); }},
@@ -70,16 +70,16 @@ const CommandCase kCommands[] = {
     {"insert rows",
      [](GridOpsFixture& f) {
        select(f, 2, 0, 2, 0);
-       auto* a = new CInsertAction(&f.core, &f.selection);
+       auto a = std::make_unique<CInsertAction>(&f.core, &f.selection);
        a->mCount = 2;
-       f.manager.add(std::unique_ptr<iCommand>(a));
+       f.manager.add(std::move(a));
      }},
     {"insert columns",
      [](GridOpsFixture& f) {
        select(f, 0, 1, 0, 1);
-       auto* a = new CInsertAction(&f.core, &f.selection);
+       auto a = std::make_unique<CInsertAction>(&f.core, &f.selection);
        a->mCount = 2;
-       f.manager.add(std::unique_ptr<iCommand>(a));
+       f.manager.add(std::move(a));
      }},
     {"resize", [](GridOpsFixture& f) { f.ops.resize(9, 2); }},
     {"sort", [](GridOpsFixture& f) { select(f, 1, 1, 5, 1), f.ops.sort(true, true); }},
