@@ -62,7 +62,6 @@ void CellRestore::takeReferences() {
     }
   } catch (...) {
     giveBack(slot);
-    mUses.clear();
     throw;
   }
 }

@@ -59,13 +59,13 @@ const Cell* CDataCore::cellAt(int32_t row, int32_t col) const {
 }
 
 // Drops what the old value owns: its pool reference and, for a formula, its computed value.
+uint64_t CDataCore::detachValue(const Cell& cell, int32_t row, int32_t col) {
+  if (cell.kind == CELL_FORMULA) mFormulaValues.erase(cellPos(row, col));
+  return isPoolKind(cell.kind) ? cell.value : 0;
+}
+
 void CDataCore::releaseValue(Cell& cell, int32_t row, int32_t col) {
-  if (cell.kind == CELL_FORMULA) {
-    if (cell.value) mPool.release(cell.value);
-    mFormulaValues.erase(cellPos(row, col));
-  } else if (isPoolKind(cell.kind) && cell.value) {
-    mPool.release(cell.value);
-  }
+  if (const uint64_t key = detachValue(cell, row, col)) mPool.release(key);
 }
 
 // ---- reads ----
@@ -296,8 +296,7 @@ void CDataCore::restoreCell(int32_t row, int32_t col, const Cell& saved, const T
 uint64_t CDataCore::placeCell(int32_t row, int32_t col, const Cell& cell) {
   assert(inSheet(row, col));
   Cell& dst = mDatas[row][col];
-  const uint64_t old = isPoolKind(dst.kind) ? dst.value : 0;
-  if (dst.kind == CELL_FORMULA) mFormulaValues.erase(cellPos(row, col));
+  const uint64_t old = detachValue(dst, row, col);
   dst.kind = cell.kind;
   dst.value = cell.value;
   if (cell.flag != CELL_FLAG_KEEP) dst.flag = cell.flag;

@@ -287,6 +287,10 @@ class CDataCore : public DataIntf, public DocHeader {
  private:
   void twoTableCopy(const CDataCore& source, const CDataCore& lookup, int32_t col1, int32_t col2, int32_t col3,
                     bool present);
+  // Drops what cell (row, col)'s value holds beside its pool reference (a formula's
+  // computed value) and returns the key of that reference, 0 when it holds none: the
+  // caller releases it.
+  uint64_t detachValue(const Cell& cell, int32_t row, int32_t col);
   void releaseValue(Cell& cell, int32_t row, int32_t col);
   void appendCellText(const Cell& cell, std::u16string& out) const;
   void restoreFrom(int32_t row, int32_t col, const Cell& saved, bool releaseOld,

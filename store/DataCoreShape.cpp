@@ -34,15 +34,13 @@ void freeRows(std::vector<Cell*>& rows) {
 
 }  // namespace
 
-// Clears cells firstCol..endCol-1 of one row (texts released, formula values dropped).
-// Empties cells [firstCol, endCol) of a row, their references given up to `released`.
+// Empties cells [firstCol, endCol) of a row (formula values dropped), their references
+// given up to `released`.
 void CDataCore::clearRowCells(int64_t row, int64_t firstCol, int64_t endCol, ReleaseBatch& released) {
   Cell* cells = mDatas[row];
   for (int64_t c = firstCol; c < endCol; ++c) {
-    Cell& cell = cells[c];
-    if (cell.kind == CELL_FORMULA) mFormulaValues.erase(cellPos(int32_t(row), int32_t(c)));
-    if (isPoolKind(cell.kind) && cell.value != 0) released.add(cell.value);
-    cell = Cell{};
+    if (const uint64_t key = detachValue(cells[c], int32_t(row), int32_t(c))) released.add(key);
+    cells[c] = Cell{};
   }
 }
 
