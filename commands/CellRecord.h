@@ -29,3 +29,15 @@ inline void keepCellText(const CDataCore& core, const Cell& cell, TextMap& texts
   if (!holdsTextKey(cell) || texts.count(cell.value)) return;
   texts.emplace(cell.value, core.poolBytesView(cell.value));
 }
+
+// Asks the processor for what keepCellText reads first for `cell` (its slot in `texts`,
+// the pool's table line of its key), so that a caller keeping the texts of many cells
+// has the look-ups of cells some way ahead wait for memory meanwhile. Changes nothing.
+inline void prefetchCellText(const CDataCore& core, const Cell& cell, const TextMap& texts) {
+  if (!holdsTextKey(cell)) return;
+  texts.prefetch(cell.value);
+  core.mPool.prefetch(cell.value);
+}
+
+// Rows ahead of the one whose texts are kept that prefetchCellText asks for.
+constexpr uint64_t KEEP_AHEAD_ROWS = 4;

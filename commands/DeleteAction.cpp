@@ -17,6 +17,9 @@ CDeleteAction::CDeleteAction(CDataCore* core, const Selection* selection)
 // any reference goes: a failure for want of memory throws with the pool as it was.
 static void detachTexts(CDataCore& core, Cell* const* rows, uint64_t count, uint64_t cols, TextMap& texts) {
   for (uint64_t r = 0; r < count; ++r) {
+    if (r + KEEP_AHEAD_ROWS < count) {
+      for (uint64_t c = 0; c < cols; ++c) prefetchCellText(core, rows[r + KEEP_AHEAD_ROWS][c], texts);
+    }
     for (uint64_t c = 0; c < cols; ++c) {
       const Cell& cell = rows[r][c];
       if (isPoolKind(cell.kind) && cell.value != 0) keepCellText(core, cell, texts);

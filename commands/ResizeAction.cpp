@@ -15,9 +15,13 @@ static void saveCut(const CDataCore& core, int32_t rows, int32_t cols, SavedCell
   const int32_t oldRows = static_cast<int32_t>(core.mRowCount);
   const int32_t oldCols = static_cast<int32_t>(core.mColCount);
   if (rows <= 0 || cols <= 0) rows = cols = 0;
+  const auto firstCut = [&](int32_t r) { return r >= rows ? 0 : cols; };
   for (int32_t r = 0; r < oldRows; ++r) {
-    const int32_t firstCut = r >= rows ? 0 : cols;
-    for (int32_t c = firstCut; c < oldCols; ++c) cut.save(core, r, c, true, true);
+    if (const int64_t ahead = int64_t{r} + int64_t{KEEP_AHEAD_ROWS}; ahead < oldRows) {
+      const Cell* row = core.mDatas[ahead];
+      for (int32_t c = firstCut(int32_t(ahead)); c < oldCols; ++c) prefetchCellText(core, row[c], cut.texts);
+    }
+    for (int32_t c = firstCut(r); c < oldCols; ++c) cut.save(core, r, c, true, true);
   }
 }
 
