@@ -94,14 +94,15 @@ void CDeleteAction::prepare() {
     case COLUMNS: {
       mFirstCol = mSelection.range.left;
       mLastCol = static_cast<int32_t>(std::min<int64_t>(mSelection.range.right, int64_t(core.mColCount) - 1));
-      for (uint64_t r = 0; r < core.mRowCount; ++r)
-        for (int32_t c = mFirstCol; c <= mLastCol; ++c) mSaved.save(core, int32_t(r), c, true, true);
+      const int32_t lastRow = static_cast<int32_t>(core.mRowCount) - 1;
+      mSaved.reserve(SavedCells::countSaved(core, 0, lastRow, mFirstCol, mLastCol));
+      mSaved.saveRect(core, 0, lastRow, mFirstCol, mLastCol);
       return;
     }
     case CELLS: {
       const Range r = clippedRange(core, mSelection);
-      for (int32_t row = r.top; row <= r.bottom; ++row)
-        for (int32_t col = r.left; col <= r.right; ++col) mSaved.save(core, row, col, true, true);
+      mSaved.reserve(SavedCells::countSaved(core, r.top, r.bottom, r.left, r.right));
+      mSaved.saveRect(core, r.top, r.bottom, r.left, r.right);
       return;
     }
   }

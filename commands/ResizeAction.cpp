@@ -15,14 +15,11 @@ static void saveCut(const CDataCore& core, int32_t rows, int32_t cols, SavedCell
   const int32_t oldRows = static_cast<int32_t>(core.mRowCount);
   const int32_t oldCols = static_cast<int32_t>(core.mColCount);
   if (rows <= 0 || cols <= 0) rows = cols = 0;
-  const auto firstCut = [&](int32_t r) { return r >= rows ? 0 : cols; };
-  for (int32_t r = 0; r < oldRows; ++r) {
-    if (const int64_t ahead = int64_t{r} + int64_t{KEEP_AHEAD_ROWS}; ahead < oldRows) {
-      const Cell* row = core.mDatas[ahead];
-      for (int32_t c = firstCut(int32_t(ahead)); c < oldCols; ++c) prefetchCellText(core, row[c], cut.texts);
-    }
-    for (int32_t c = firstCut(r); c < oldCols; ++c) cut.save(core, r, c, true, true);
-  }
+  const int32_t keptRows = std::min(rows, oldRows);
+  cut.reserve(SavedCells::countSaved(core, 0, keptRows - 1, cols, oldCols - 1) +
+              SavedCells::countSaved(core, keptRows, oldRows - 1, 0, oldCols - 1));
+  cut.saveRect(core, 0, keptRows - 1, cols, oldCols - 1);
+  cut.saveRect(core, keptRows, oldRows - 1, 0, oldCols - 1);
 }
 
 void CResizeAction::redo() {

@@ -31,6 +31,32 @@ struct SavedCells {
     cells.push_back(CellRecord{row, col, c});
   }
 
+  // The cells save() keeps of rows [top, bottom] and columns [left, right] of the sheet
+  // (those not all zero); none when the rectangle is empty.
+  static size_t countSaved(const CDataCore& core, int32_t top, int32_t bottom, int32_t left, int32_t right) {
+    size_t n = 0;
+    for (int32_t r = top; r <= bottom; ++r) {
+      const Cell* row = core.mDatas[r];
+      for (int32_t c = left; c <= right; ++c) n += !row[c].isZero();
+    }
+    return n;
+  }
+  // Room for `more` cells beyond those saved. A command saving millions of cells asks
+  // for it first (countSaved), so that each record is written once and not copied
+  // again on every doubling of the list. Throws std::bad_alloc with nothing changed.
+  void reserve(size_t more) { cells.reserve(cells.size() + more); }
+  // save(core, row, col, true, true) of the cells of that rectangle, row by row, the
+  // texts of the cells a few rows ahead asked for meanwhile.
+  void saveRect(const CDataCore& core, int32_t top, int32_t bottom, int32_t left, int32_t right) {
+    for (int32_t r = top; r <= bottom; ++r) {
+      if (int64_t{r} + int64_t{KEEP_AHEAD_ROWS} <= bottom) {
+        const Cell* ahead = core.mDatas[r + int32_t{KEEP_AHEAD_ROWS}];
+        for (int32_t c = left; c <= right; ++c) prefetchCellText(core, ahead[c], texts);
+      }
+      for (int32_t c = left; c <= right; ++c) save(core, r, c, true, true);
+    }
+  }
+
   // Writes every saved cell back (last saved first, so a cell saved twice ends with its
   // first content), then the formula values.
   void restore(CDataCore& core) const {

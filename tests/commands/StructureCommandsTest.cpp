@@ -69,9 +69,11 @@ TEST_F(Structure, ResizeToTheCurrentSizeIsEmpty) {
   EXPECT_TRUE(manager.mUndoList.empty());
 }
 
-// Undo of a shrink gives back the cells and header cells it cut off.
+// Undo of a shrink gives back the cells and header cells it cut off: rows and columns
+// cut together, all, none, rows only (columns added) and columns only (rows added).
 TEST_F(Structure, ShrinkAndGrowAreUndoneExactly) {
-  for (auto [rows, cols] : {std::pair{4, 2}, std::pair{0, 0}, std::pair{12, 6}, std::pair{5, 0}}) {
+  for (auto [rows, cols] :
+       {std::pair{4, 2}, std::pair{0, 0}, std::pair{12, 6}, std::pair{5, 0}, std::pair{4, 6}, std::pair{12, 2}}) {
     Selection s = cells(1, 1, 1, 1);
     auto* r = new CResizeAction(&core, &s);
     r->mOldRows = int32_t(core.mRowCount);
