@@ -58,12 +58,12 @@ const Cell* CDataCore::cellAt(int32_t row, int32_t col) const {
   return inSheet(row, col) ? &mDatas[row][col] : &mEmptyCell;
 }
 
-// Drops what the old value owns: its pool reference and, for a formula, its computed value.
 uint64_t CDataCore::detachValue(const Cell& cell, int32_t row, int32_t col) {
   if (cell.kind == CELL_FORMULA) mFormulaValues.erase(cellPos(row, col));
   return isPoolKind(cell.kind) ? cell.value : 0;
 }
 
+// Drops what the old value owns: its pool reference and, for a formula, its computed value.
 void CDataCore::releaseValue(Cell& cell, int32_t row, int32_t col) {
   if (const uint64_t key = detachValue(cell, row, col)) mPool.release(key);
 }

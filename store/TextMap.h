@@ -84,7 +84,6 @@ class TextMap {
     const size_t i = slotOf(key);
     return mSlots[i].text == nullptr ? NO_SLOT : i;
   }
-  bool slotUsed(size_t i) const { return mSlots[i].text != nullptr; }
   // The key and bytes of a used slot.
   uint64_t slotKey(size_t i) const { return mSlots[i].key; }
   std::string_view slotBytes(size_t i) const { return bytesAt(mSlots[i].text); }

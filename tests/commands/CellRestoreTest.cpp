@@ -152,7 +152,9 @@ TEST(CellRestore, AFailureTakingTheReferencesLeavesThePoolAsItWas) {
     const bool reached = !allocfail::armed();
     allocfail::failNth(0);
     ASSERT_EQ(core.integrityCheck(), "") << "failing allocation " << n;
-    if (threw) ASSERT_EQ("", diffSnapshots(before, SheetSnapshot::take(core))) << "failing allocation " << n;
+    if (threw) {
+      ASSERT_EQ("", diffSnapshots(before, SheetSnapshot::take(core))) << "failing allocation " << n;
+    }
     if (!reached) {
       EXPECT_SAME_SHEET(SheetSnapshot::take(expected), SheetSnapshot::take(core));
       break;
