@@ -2,6 +2,7 @@
 // matched, and the result is written back typed again (a number stays a number where
 // the result still reads as one; script cells keep their kind).
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "commands/CellAction.h"
@@ -30,31 +31,79 @@ struct ScanPart {
 
 constexpr size_t BATCH_ROWS_PER_THREAD = 32768;
 
+// Rows ahead of the one being matched whose texts' entries the scan asks for; their
+// table lines are asked for twice as far ahead.
+constexpr int32_t TEXT_AHEAD_ROWS = 4;
+
+// Asks for the pool's table lines (`entries` false) or entries of the texts of row
+// `row`'s cells from column 1 on.
+void prefetchRowTexts(const CDataCore& core, int32_t row, int32_t cols, bool entries) {
+  const Cell* cells = core.mDatas[row];
+  for (int32_t col = 1; col < cols; ++col) {
+    if (!isTextKind(cells[col].kind) || cells[col].value == 0) continue;
+    if (entries) core.mPool.prefetchEntry(cells[col].value);
+    else core.mPool.prefetch(cells[col].value);
+  }
+}
+
 void writeBack(CCellAction& action, int32_t row, int32_t col, uint8_t kind, const std::u16string& result) {
   if (kind >= CELL_EXPRTK && kind <= CELL_PYTHON) action.setText(row, col, textKey(result), result, kind);
   else action.setFromText(row, col, result);
 }
 
+// What the replacer made of the texts one scanning thread met lately, by pool key: the
+// texts of a column repeat, and a text met again costs a look-up here instead of its
+// bytes and a match. A slot holds the last text whose key falls in it. A text the engine
+// gave up on is never held: the scan stops there.
+class RecentResults {
+ public:
+  struct Result {
+    uint64_t key = 0;  // 0: none
+    bool match = false;
+    std::u16string out;  // the replaced text, when `match`
+  };
+  Result& slot(uint64_t key) { return mSlots[size_t(mixKeyBits(key)) & (SLOTS - 1)]; }
+
+ private:
+  static constexpr size_t SLOTS = 4096;
+  std::vector<Result> mSlots = std::vector<Result>(SLOTS);
+};
+
 // Matches every non-empty cell of rows [begin, end) (columns 1 on).
-void scanRows(const CDataCore& core, const CCellReplacer& replacer, CRegexMatcher& matcher, int32_t begin,
-              int32_t end, ScanPart& part) {
+void scanRows(const CDataCore& core, const CCellReplacer& replacer, CRegexMatcher& matcher, RecentResults& recent,
+              int32_t begin, int32_t end, ScanPart& part) {
   const int32_t cols = static_cast<int32_t>(core.mColCount);
   std::u16string scratch, out;
   for (int32_t row = begin; row < end; ++row) {
+    // A sheet of many distinct texts has them all over the pool: the look-ups of rows
+    // ahead wait for memory while this one is matched.
+    if (row + 2 * TEXT_AHEAD_ROWS < end) prefetchRowTexts(core, row + 2 * TEXT_AHEAD_ROWS, cols, false);
+    if (row + TEXT_AHEAD_ROWS < end) prefetchRowTexts(core, row + TEXT_AHEAD_ROWS, cols, true);
     const Cell* cells = core.mDatas[row];
     for (int32_t col = 1; col < cols; ++col) {
       const Cell& cell = cells[col];
-      if (cell.value == 0 && isTextKind(cell.kind)) continue;  // an empty text: passed over
+      const bool text = isTextKind(cell.kind);  // shown as the pool's text under its value
+      if (cell.value == 0 && text) continue;    // an empty text: passed over
+      RecentResults::Result* known = text ? &recent.slot(cell.value) : nullptr;
+      if (known != nullptr && known->key == cell.value) {
+        if (known->match) part.hits.push_back({row, col, cell.kind, known->out});
+        continue;
+      }
       std::u16string_view t = core.cellTextView(cell, scratch);
       if (t.empty()) continue;
       RegexStatus s = replacer.apply(matcher, t, out);
-      if (s == RegexStatus::NoMatch) continue;
       if (s == RegexStatus::Limit) {
         part.limit = true;
         part.limitRow = row;
         part.limitCol = col;
         return;
       }
+      if (known != nullptr) {
+        known->key = cell.value;
+        known->match = s == RegexStatus::Match;
+        if (known->match) known->out = out;
+      }
+      if (s == RegexStatus::NoMatch) continue;
       part.hits.push_back({row, col, cell.kind, out});
     }
   }
@@ -72,20 +121,27 @@ int32_t CCellAction::replaceAll(std::u16string pattern, const std::u16string& re
   }
   const int32_t rows = static_cast<int32_t>(mCore->mRowCount);
   const unsigned threads = threadCount(static_cast<size_t>(rows), 4096);
-  std::vector<CRegexMatcher> matchers(threads);
-  std::vector<ScanPart> parts(threads);
+  // One thread fewer scans than there are: this one records meanwhile.
+  const unsigned scanners = std::max(1u, threads - 1);
+  std::vector<CRegexMatcher> matchers(scanners);
+  std::vector<RecentResults> recent(scanners);
+  std::vector<ScanPart> scanned(scanners), ahead(scanners);
   const int64_t batch = int64_t(BATCH_ROWS_PER_THREAD) * threads;
-  int32_t count = 0;
-  // Batches keep the pending results small; within a batch the threads scan, then the
-  // hits are recorded in row-major order, as one pass over the sheet would.
-  for (int64_t first = 1; first < rows; first += batch) {
+  auto scan = [&](int64_t first, std::vector<ScanPart>& parts) {
     const int64_t last = std::min<int64_t>(rows, first + batch);
-    parallelChunks(static_cast<size_t>(last - first), threads, [&](unsigned p, size_t b, size_t e) {
+    parallelChunks(static_cast<size_t>(last - first), scanners, [&](unsigned p, size_t b, size_t e) {
       parts[p] = ScanPart{};
-      scanRows(*mCore, replacer, matchers[p], static_cast<int32_t>(first + int64_t(b)),
+      scanRows(*mCore, replacer, matchers[p], recent[p], static_cast<int32_t>(first + int64_t(b)),
                static_cast<int32_t>(first + int64_t(e)), parts[p]);
     });
-    for (ScanPart& part : parts) {
+  };
+  int32_t count = 0;
+  // Batches keep the pending results small. While the threads scan a batch, this one
+  // records the hits of the batch before in row-major order, as one pass over the sheet
+  // would: recording reads the sheet and the pool and changes only this command.
+  scan(1, scanned);
+  for (int64_t first = 1; first < rows; first += batch) {
+    for (ScanPart& part : scanned) {
       if (part.limit) {
         // Nothing is replaced: the command is left as empty as it came.
         mNewRecords.clear();
@@ -96,11 +152,15 @@ int32_t CCellAction::replaceAll(std::u16string pattern, const std::u16string& re
         return 0;
       }
     }
-    for (ScanPart& part : parts) {
+    std::optional<WorkerThreads> next;
+    if (first + batch < rows) next.emplace(1, [&](unsigned) { scan(first + batch, ahead); });
+    for (ScanPart& part : scanned) {
       for (const Hit& h : part.hits) writeBack(*this, h.row, h.col, h.kind, h.text);
       count += static_cast<int32_t>(part.hits.size());
       part.hits.clear();
     }
+    if (next) next->join();
+    scanned.swap(ahead);
   }
   return count;
 }

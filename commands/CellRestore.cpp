@@ -43,7 +43,10 @@ void CellRestore::takeReferences() {
   size_t slot = 0;
   try {
     for (; slot < mUses.size(); ++slot) {
-      if (slot + AHEAD < mUses.size() && mUses[slot + AHEAD] != 0) mTexts.prefetchBytes(slot + AHEAD);
+      if (slot + AHEAD < mUses.size() && mUses[slot + AHEAD] != 0) {
+        mTexts.prefetchBytes(slot + AHEAD);
+        mCore.mPool.prefetch(mTexts.slotKey(slot + AHEAD));
+      }
       if (mUses[slot] == 0) continue;
       const uint64_t key = mTexts.slotKey(slot);
       const std::string_view bytes = mTexts.slotBytes(slot);

@@ -20,11 +20,12 @@ jobs=$(nproc)
 # document file's parallel read, the text import's parallel road (whole files, appends,
 # columns of new texts, key collisions, pool tables that grow under it), the string
 # pool it hands its texts to and a worker's table of texts handing them over, the
-# parallel find and a read under the progress bar.
+# parallel find, a read under the progress bar, and replace all, which records the
+# hits of one batch of rows while its threads scan the next.
 # They run again in the ThreadSanitizer build, which builds only the test programs
 # holding them (a few minutes of running on 8 cores).
-tsan_tests='^(GridTest|PageTest|FindTest|StatisticsWorkerTest|InputDuringReadTest|FileMerge|FileSplit|FileTasks|WorkerThreads|MvtParallelRead|StringPool|LocalTexts)[.]|^TextImport[.](ParallelRoad|ParallelAppend|ColumnsOfNewTexts|EveryRoad|PoolTablesFollow)'
-tsan_targets="store_tests grid_tests app_tests"
+tsan_tests='^(GridTest|PageTest|FindTest|StatisticsWorkerTest|InputDuringReadTest|FileMerge|FileSplit|FileTasks|WorkerThreads|MvtParallelRead|StringPool|LocalTexts|ReplaceSheet)[.]|^TextImport[.](ParallelRoad|ParallelAppend|ColumnsOfNewTexts|EveryRoad|PoolTablesFollow)'
+tsan_targets="store_tests commands_tests grid_tests app_tests"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build" -j "$jobs"
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORVEL_SANITIZE=ON >/dev/null

@@ -196,6 +196,10 @@ inline void askForLine(const void* p) {
 #endif
 }
 
+// Slots ahead of a walk of the table in order at which the walk asks for an entry that
+// it will read: growing the table and compacting the arena read every entry so.
+constexpr uint64_t GROW_AHEAD = 16;
+
 inline size_t lineCount(uint64_t slots) { return size_t((slots + SLOTS_PER_LINE - 1) / SLOTS_PER_LINE); }
 
 struct StringPool::Shard {
@@ -308,7 +312,14 @@ struct StringPool::Shard {
     largeblock::touchForWrite(fresh, bytes);  // the probes below read it before they write
     SlotLine* old = lines;
     const uint64_t oldCap = mask ? mask + 1 : 0;
+    // The entries lie in the arena in the order they came, not the table's: each one's
+    // key is asked for GROW_AHEAD slots before it is read, so that the reads overlap.
     for (uint64_t i = 0; i < oldCap; ++i) {
+      if (i + GROW_AHEAD < oldCap) {
+        const uint64_t next = i + GROW_AHEAD;
+        const uint32_t ahead = old[next / SLOTS_PER_LINE].refs[next % SLOTS_PER_LINE];
+        if (ahead != 0) askForLine(at(ahead));
+      }
       const uint32_t ref = old[i / SLOTS_PER_LINE].refs[i % SLOTS_PER_LINE];
       if (ref == 0) continue;
       const uint64_t mixed = mix(keyOf(at(ref)));
@@ -458,7 +469,10 @@ struct StringPool::Shard {
     try {
       refs.resize(mask + 1);
       for (uint64_t i = 0; i <= mask; ++i) refs[i] = refAt(i);
-      for (uint32_t& ref : refs) {
+      for (size_t k = 0; k < refs.size(); ++k) {
+        // Entries in the table's order are at random in the arena: asked for ahead.
+        if (k + GROW_AHEAD < refs.size() && refs[k + GROW_AHEAD] != 0) askForLine(at(refs[k + GROW_AHEAD]));
+        uint32_t& ref = refs[k];
         if (ref == 0 || arena.chunks[ref >> UNIT_BITS].dedicated) continue;
         const char* src = at(ref);
         size_t size = entrySize(lenOf(src));
@@ -822,6 +836,11 @@ bool StringPool::lookup(uint64_t key, Entry& out) const {
 void StringPool::prefetch(uint64_t key) const {
   const uint64_t mixed = mixKey(key);
   mShards[mixed >> (64 - SHARD_BITS)].prefetch(mixed);
+}
+
+void StringPool::prefetchEntry(uint64_t key) const {
+  const uint64_t mixed = mixKey(key);
+  mShards[mixed >> (64 - SHARD_BITS)].prefetchEntry(mixed);
 }
 
 void StringPool::put(uint64_t key, const void* bytes, size_t len, uint64_t count) {

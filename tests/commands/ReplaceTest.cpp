@@ -200,9 +200,27 @@ TEST_F(ReplaceSheet, ManyRowsGiveTheSameResultAsOneCellAtATime) {
   ASSERT_EQ(a->mNewRecords.size(), size_t(rows - 1));
   for (size_t i = 1; i < a->mNewRecords.size(); ++i) ASSERT_LT(a->mNewRecords[i - 1].row, a->mNewRecords[i].row);
   expectRunUndoRedo(manager, core, a);
-  for (int32_t r : {1, 2, 12345, rows - 1})
-    EXPECT_EQ(u8(core.getText(r, 1)), u8(int64Text(r % 13) + u":" + int64Text(r % 997)));
+  for (int32_t r = 1; r < rows; ++r)
+    ASSERT_EQ(u8(core.getText(r, 1)), u8(int64Text(r % 13) + u":" + int64Text(r % 997))) << "row " << r;
   EXPECT_EQ(core.getInt64(rows - 1, 2), rows - 1);
+}
+
+TEST_F(ReplaceSheet, AnEngineLimitInALaterBatchRecordsNothing) {
+  // The hits of the first batches are recorded while the last is scanned; the engine
+  // giving up on the last row still leaves the command empty.
+  const int32_t rows = 300'000;
+  core.resize(rows, 2);
+  for (int32_t r = 1; r < rows - 1; ++r) core.setTextTyped(r, 1, u"ab");
+  core.setTextTyped(rows - 1, 1, (std::u16string(44, u'a') + u"!").c_str());
+  const SheetSnapshot before = SheetSnapshot::take(core);
+  auto* a = make();
+  std::u16string error;
+  EXPECT_EQ(a->replaceAll(u"(a+)+$|b", u"x", true, false, true, &error), 0);
+  EXPECT_NE(error.find(u"A" + int64Text(rows - 1)), std::u16string::npos) << u8(error);
+  EXPECT_TRUE(a->isEmpty());
+  EXPECT_TRUE(a->mOldRecords.empty());
+  delete a;
+  EXPECT_SAME_SHEET(before, SheetSnapshot::take(core));
 }
 
 }  // namespace
