@@ -115,7 +115,9 @@ TEST_F(ColumnTextToolsTest, SplitCutsAtAnySeparatorCharacter) {
     EXPECT_TRUE(messages(answers).empty());
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_EQ(readSheet(sheet->mCore), c.expected);
-    if (c.separators == u",;") EXPECT_EQ(sheet->mCore.mDatas[2][2].kind, CELL_INT64);  // "12" typed
+    if (c.separators == u",;") {
+      EXPECT_EQ(sheet->mCore.mDatas[2][2].kind, CELL_INT64);  // "12" typed
+    }
     EXPECT_TRUE(modified(sheet));
     closeAllTabs();
   }

@@ -551,7 +551,9 @@ TEST_F(CommandTableTest, WithoutATabTheDocumentCommandsAreGreyedAndTheirKeysDoNo
   const std::vector<UINT> all = menuCommands(GetMenu(gMainWnd));
   for (UINT id : all) {
     EXPECT_EQ(greyed(id), isDocumentCommand(id) || id == 32951) << id;
-    if (isDocumentCommand(id)) EXPECT_FALSE(platform::chooseMenuCommand(gMainWnd, id)) << id;
+    if (isDocumentCommand(id)) {
+      EXPECT_FALSE(platform::chooseMenuCommand(gMainWnd, id)) << id;
+    }
   }
   keys(VK_F5);
   keys('S', testdriver::Ctrl | testdriver::Alt);

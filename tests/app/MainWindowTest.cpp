@@ -93,7 +93,9 @@ TEST_F(MainWindowTest, ClosingAsksForEachModifiedTabAndCancelOrAFailedSaveKeepsE
     EXPECT_EQ(questions(script), c.asked);
     EXPECT_EQ(gMainWnd == nullptr, c.gone);
     EXPECT_EQ(r.quit, c.gone);
-    if (c.gone) EXPECT_EQ(r.exitCode, 0);
+    if (c.gone) {
+      EXPECT_EQ(r.exitCode, 0);
+    }
     if (!c.gone) {
       ASSERT_EQ(gTabStrip.tabs.size(), 3u);
       EXPECT_TRUE(gTabStrip.tabs[0].modified);
@@ -101,7 +103,9 @@ TEST_F(MainWindowTest, ClosingAsksForEachModifiedTabAndCancelOrAFailedSaveKeepsE
       EXPECT_EQ(gTabStrip.tabs[2].title, u"新表格");
       EXPECT_TRUE(IsWindow(grids[0]) && IsWindow(grids[1]) && IsWindow(grids[2]));
     }
-    if (c.firstFile) EXPECT_EQ(testsupport::readBytes(dir.native("sub/a.csv")), c.firstFile);
+    if (c.firstFile) {
+      EXPECT_EQ(testsupport::readBytes(dir.native("sub/a.csv")), c.firstFile);
+    }
     EXPECT_EQ(testsupport::readBytes(dir.native("b.csv")), "b\n");
     TearDown();
     SetUp();

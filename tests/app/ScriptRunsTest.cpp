@@ -84,7 +84,9 @@ class ScriptRunsTest : public AppTestInScratch {
     EXPECT_TRUE(gInputEnabled);
     EXPECT_FALSE(scriptRunActive());
     EXPECT_EQ(answers.calls().size(), engine == CMessageBox ? 1u : 0u) << "nothing asked but the box";
-    if (engine == CMessageBox && !answers.calls().empty()) EXPECT_EQ(answers.calls()[0].call.args.at(0), u"等一下");
+    if (engine == CMessageBox && !answers.calls().empty()) {
+      EXPECT_EQ(answers.calls()[0].call.args.at(0), u"等一下");
+    }
     EXPECT_EQ(answers.pending(u"MessageBoxW"), 0u);
     if (engine == CMessageBox) answers.answer(u"MessageBoxW", IDOK);
     keys(VK_F5);

@@ -35,8 +35,12 @@ TEST_P(RegexReplace, GivesTheExpectedText) {
   std::u16string out;
   RegexStatus s = c.wholeCell ? m.replaceFirst(re, format, c.text, out) : m.replaceAll(re, format, c.text, out);
   ASSERT_EQ(int(s), int(c.status));
-  if (s == RegexStatus::Match) EXPECT_EQ(u8(out), u8(c.expected));
-  if (s == RegexStatus::NoMatch) EXPECT_EQ(u8(out), u8(c.text));
+  if (s == RegexStatus::Match) {
+    EXPECT_EQ(u8(out), u8(c.expected));
+  }
+  if (s == RegexStatus::NoMatch) {
+    EXPECT_EQ(u8(out), u8(c.text));
+  }
 }
 
 const RegexStatus M = RegexStatus::Match;

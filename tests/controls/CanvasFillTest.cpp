@@ -31,7 +31,9 @@ TEST_F(CanvasTest, FillAlphaBlendsTheColourOverTheInclusiveArea) {
     EXPECT_LE(std::abs(channel(p, 16) - c.red), 1) << std::hex << p;
     EXPECT_LE(std::abs(channel(p, 8) - c.green), 1) << std::hex << p;
     EXPECT_LE(std::abs(channel(p, 0) - c.blue), 1) << std::hex << p;
-    if (c.alpha) EXPECT_EQ(inked(), (RECT{10, 20, 19, 24}));
+    if (c.alpha) {
+      EXPECT_EQ(inked(), (RECT{10, 20, 19, 24}));
+    }
   }
 }
 

@@ -70,7 +70,9 @@ TEST_P(TabClose, TheRightTabBecomesCurrent) {
     EXPECT_EQ(strip->tabs[i].active, i == c.expectedCurrent ? 1 : 0) << i;
     EXPECT_EQ(IsWindowVisible(strip->tabs[i].gridWindow) != 0, i == c.expectedCurrent) << i;
   }
-  if (c.close != c.current) EXPECT_EQ(strip->tabs[strip->current].title, keep);
+  if (c.close != c.current) {
+    EXPECT_EQ(strip->tabs[strip->current].title, keep);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TabClose,

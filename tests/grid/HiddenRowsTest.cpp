@@ -115,13 +115,17 @@ TEST_F(GridTest, WalksOverHiddenRowsMatchAPlainWalk) {
         top += view().rowHeightOf(r);
       }
       // Rows above the pane's first row, measured backwards from it.
-      if (w.firstRow > 1) ASSERT_EQ(view().rowSpan(1, 1).first, 0);
+      if (w.firstRow > 1) {
+        ASSERT_EQ(view().rowSpan(1, 1).first, 0);
+      }
     };
     check("at the top");
     // Long runs are stepped over at once.
     int32_t visits = 0;
     for (int32_t r = 0; r < kRows; r = view().nextRow(r)) ++visits;
-    if (std::string(s.name) == "all but 10 hidden") EXPECT_LT(visits, 40);
+    if (std::string(s.name) == "all but 10 hidden") {
+      EXPECT_LT(visits, 40);
+    }
     for (int64_t dy : steps) {
       view().scrollBy(0, dy);
       walkDown(view(), w, view().mMainPane.scrollY);

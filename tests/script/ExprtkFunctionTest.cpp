@@ -62,7 +62,9 @@ TEST_P(FunctionTableTest, RunsAndLeavesTheSheet) {
   const FunctionCase& c = GetParam();
   runExprtkCell(doc, 5, 3, utf8ToWide(c.script));
   EXPECT_EQ(doc.mExprtkHost.mErrors, "") << c.script;
-  if (!std::isnan(c.result)) EXPECT_NEAR(doc.mExprtkHost.mResult, c.result, 1e-6) << c.script;
+  if (!std::isnan(c.result)) {
+    EXPECT_NEAR(doc.mExprtkHost.mResult, c.result, 1e-6) << c.script;
+  }
   for (const CellText& t : c.cells) {
     FakeDocument& where = t.row < 0 ? other : doc;
     int32_t row = t.row < 0 ? -t.row : t.row;
@@ -156,7 +158,9 @@ TEST_P(LexerTest, ReadsCellRangeSymbols) {
   const LexerCase& c = GetParam();
   runExprtkCell(doc, 0, 0, utf8ToWide(c.script));
   EXPECT_EQ(doc.mExprtkHost.mErrors.empty(), c.compiles) << c.script << "\n" << doc.mExprtkHost.mErrors;
-  if (c.compiles) EXPECT_EQ(doc.mExprtkHost.mResult, c.result) << c.script;
+  if (c.compiles) {
+    EXPECT_EQ(doc.mExprtkHost.mResult, c.result) << c.script;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Symbols, LexerTest,

@@ -101,7 +101,9 @@ TEST(LargeBlock, FreshBlocksAreZeroOnTheirBoundaryOnEveryKindOfPage) {
     for (int i = 0; i < c.count; ++i) {
       auto* p = static_cast<unsigned char*>(largeblock::mapFresh(c.bytes, c.alignment));
       ASSERT_NE(p, nullptr);
-      if (c.alignment) EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % c.alignment, 0u);
+      if (c.alignment) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % c.alignment, 0u);
+      }
       for (size_t at = 0; at < c.bytes; at += 4096) ASSERT_EQ(p[at] | p[at + 4095], 0) << c.bytes << " #" << i;
       p[c.bytes - 1] = 1;
       blocks.push_back(p);

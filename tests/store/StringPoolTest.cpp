@@ -590,7 +590,9 @@ TEST(StringPool, RandomOperationsMatchModel) {
   std::mt19937_64 rng(42);
   std::vector<uint64_t> keys;
   for (int step = 0; step < 60000; ++step) {
-    if (step % 5000 == 0) ASSERT_EQ(pool.structureCheck(), "") << "step " << step;
+    if (step % 5000 == 0) {
+      ASSERT_EQ(pool.structureCheck(), "") << "step " << step;
+    }
     int op = int(rng() % 10);
     if (op < 6 || keys.empty()) {
       // Keys drawn from a small range so that collisions and probe chains are common.

@@ -338,7 +338,9 @@ TEST_F(TextImport, ParallelPagesGiveTheSequentialPages) {
           EXPECT_EQ(got.end, want.end) << what;
           EXPECT_EQ(got.delimiter, want.delimiter) << what;
           EXPECT_EQ(got.encoding, want.encoding) << what;
-          if (a.firstRow < 30000) EXPECT_EQ(par.mLastIo.road, ReadRoad::Parallel) << what;
+          if (a.firstRow < 30000) {
+            EXPECT_EQ(par.mLastIo.road, ReadRoad::Parallel) << what;
+          }
         }
       }
     }
@@ -373,7 +375,9 @@ TEST_F(TextImport, ParallelAppendGivesTheSequentialSheet) {
     writeBytes(dir.native("base.csv"), c.base);
     writeBytes(dir.native("added.csv"), c.added);
     auto run = [&](CDataCore& s) {
-      if (!c.base.empty()) ASSERT_TRUE(s.readDelimited(dir.path("base.csv"), ','));
+      if (!c.base.empty()) {
+        ASSERT_TRUE(s.readDelimited(dir.path("base.csv"), ','));
+      }
       ASSERT_TRUE(s.appendFile(dir.path("added.csv"), 0, 99));
     };
     CDataCore seq;
@@ -630,7 +634,9 @@ TEST_F(TextImport, FileGrowingUnderTheReadGivesTheRecordsCounted) {
       grows.mIoTuning.parallel = parallel;
       grows.mIoTuning.minParallelBytes = 0;
       grows.mIoTuning.threads = 3;
-      if (append) ASSERT_TRUE(grows.readDelimited(base, ','));
+      if (append) {
+        ASSERT_TRUE(grows.readDelimited(base, ','));
+      }
       int reports = 0;
       grows.setProgress([&](uint64_t, int64_t) {
         if (++reports == 2) std::ofstream(dir.native("in.csv"), std::ios::binary | std::ios::app) << gained;

@@ -140,6 +140,8 @@ TEST(WinExecTerminal, StartsTheFirstTerminalOnThePathOrSaysThereIsNone) {
     for (int i = 0; i < 200 && !fs::exists(marker); ++i) usleep(10000);
     EXPECT_TRUE(fs::exists(marker)) << c.what;
     for (const auto& [name, runnable] : c.programs)
-      if (std::string(name) != c.started) EXPECT_FALSE(fs::exists(root / name)) << c.what << ": " << name;
+      if (std::string(name) != c.started) {
+        EXPECT_FALSE(fs::exists(root / name)) << c.what << ": " << name;
+      }
   }
 }
