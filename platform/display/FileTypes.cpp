@@ -70,7 +70,7 @@ std::string programOf(const std::string& command) {
   return path;
 }
 
-// Exec= of a desktop entry: the path in double quotes with ", `, $ and \
+// Exec= of a desktop entry: the path in double quotes with ", `, $ and the backslash
 // escaped, then every backslash doubled once more for the entry's string.
 std::string execValue(const std::string& program) {
   std::string quoted = "\"";

@@ -130,7 +130,7 @@ HWND enabledPopupOf(HWND owner) {
 // goes nowhere.
 void refusePointerInput(const WindowRef& disabled, UINT message) {
   HWND hwnd = disabled->handle;
-  callProc(disabled, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTERROR, message));
+  callProc(disabled, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(static_cast<WORD>(HTERROR), message));
   if (!isButtonDown(message) || !IsWindow(hwnd)) return;
   HWND popup = enabledPopupOf(hwnd);
   if (popup && popup != state().active) setActive(popup, WA_ACTIVE);

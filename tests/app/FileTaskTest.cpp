@@ -70,12 +70,12 @@ std::string bigText() {
 class FileTasks : public FileToolTest {
  protected:
   // Pumps until the label matches; false after 20 s.
-  bool waitLabel(HWND dialog, int id, const std::wregex& pattern) {
+  bool waitLabel(HWND dialog, int id, const std::regex& pattern) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
       testdriver::pumpUntilIdle();
       const std::u16string label = text(dialog, id);
-      if (std::regex_match(std::wstring(label.begin(), label.end()), pattern)) return true;
+      if (std::regex_match(wideToUtf8(label), pattern)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
@@ -87,7 +87,7 @@ class FileTasks : public FileToolTest {
     click(dialog, IDABORT);
     return dialog;
   }
-  const std::wregex kProgress{L"处理进度：[0-9]+\\.[0-9][0-9]%"};
+  const std::regex kProgress{"处理进度：[0-9]+\\.[0-9][0-9]%"};  // over the label's UTF-8
 };
 
 TEST_F(FileTasks, CancelDuringAMergeStopsWithinAChunkAndLeavesAPrefix) {

@@ -315,8 +315,6 @@ class Screen {
   Display* mDisplay;
 };
 
-uint32_t rgbOf(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
-
 // Pixels of an area: how many are `colour`, and how many are dark (text).
 struct Census {
   int total = 0, matching = 0, dark = 0;
