@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
-#include <regex>
 
 #include "app/ColumnPick.h"
 #include "platform/CodePage.h"
@@ -69,13 +69,13 @@ std::string bigText() {
 
 class FileTasks : public FileToolTest {
  protected:
-  // Pumps until the label matches; false after 20 s.
-  bool waitLabel(HWND dialog, int id, const std::regex& pattern) {
+  // Pumps until the label satisfies `matches`; false after 20 s.
+  bool waitLabel(HWND dialog, int id, bool (*matches)(const std::u16string&)) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
       testdriver::pumpUntilIdle();
       const std::u16string label = text(dialog, id);
-      if (std::regex_match(wideToUtf8(label), pattern)) return true;
+      if (matches(label)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
@@ -87,7 +87,18 @@ class FileTasks : public FileToolTest {
     click(dialog, IDABORT);
     return dialog;
   }
-  const std::regex kProgress{"处理进度：[0-9]+\\.[0-9][0-9]%"};  // over the label's UTF-8
+  // "处理进度：" and a percentage with two decimals.
+  static bool isProgress(const std::u16string& label) {
+    const std::u16string_view head = u"处理进度：";
+    if (label.size() < head.size() + 5 || label.compare(0, head.size(), head) != 0 || label.back() != u'%')
+      return false;
+    const std::u16string_view number(label.data() + head.size(), label.size() - head.size() - 1);
+    const size_t point = number.size() - 3;
+    auto digits = [](std::u16string_view d) {
+      return !d.empty() && std::all_of(d.begin(), d.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+    };
+    return number[point] == u'.' && digits(number.substr(0, point)) && digits(number.substr(point + 1));
+  }
 };
 
 TEST_F(FileTasks, CancelDuringAMergeStopsWithinAChunkAndLeavesAPrefix) {
@@ -96,7 +107,7 @@ TEST_F(FileTasks, CancelDuringAMergeStopsWithinAChunkAndLeavesAPrefix) {
   SlowReader reader(dir.native("out.csv"));
   HWND dialog = startMergeInto({path("big.csv")}, path("out.csv"));
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDABORT)));
-  ASSERT_TRUE(waitLabel(dialog, 1097, kProgress));
+  ASSERT_TRUE(waitLabel(dialog, 1097, isProgress));
   EXPECT_EQ(text(dialog, 1096), u"正在处理：" + path("big.csv"));
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDABORT))) << "disabled while the worker runs";
   const auto before = std::chrono::steady_clock::now();
@@ -121,7 +132,7 @@ TEST_F(FileTasks, ClosingASplitDuringItsRunStopsWithinALine) {
   type(dialog, 1004, u"1");
   type(dialog, 1005, path("out"));
   click(dialog, IDABORT);
-  ASSERT_TRUE(waitLabel(dialog, 1097, kProgress));
+  ASSERT_TRUE(waitLabel(dialog, 1097, isProgress));
   testdriver::closeBox(dialog);
   testdriver::pumpUntilIdle();
   EXPECT_FALSE(IsWindow(dialog));
@@ -189,8 +200,8 @@ TEST_F(FileTasks, ExitCancelsAndJoinsRunningWorkers) {
   type(split, 1004, u"1");
   type(split, 1005, path("out"));
   click(split, IDABORT);
-  ASSERT_TRUE(waitLabel(merge, 1097, kProgress));
-  ASSERT_TRUE(waitLabel(split, 1097, kProgress));
+  ASSERT_TRUE(waitLabel(merge, 1097, isProgress));
+  ASSERT_TRUE(waitLabel(split, 1097, isProgress));
   // What the exit does before the registries go: no worker is left running, and the
   // texts they posted meanwhile are freed with their dialogs.
   gMergeTasks.cancelAll();
