@@ -31,21 +31,6 @@ struct ScanPart {
 
 constexpr size_t BATCH_ROWS_PER_THREAD = 32768;
 
-// Rows ahead of the one being matched whose texts' entries the scan asks for; their
-// table lines are asked for twice as far ahead.
-constexpr int32_t TEXT_AHEAD_ROWS = 4;
-
-// Asks for the pool's table lines (`entries` false) or entries of the texts of row
-// `row`'s cells from column 1 on.
-void prefetchRowTexts(const CDataCore& core, int32_t row, int32_t cols, bool entries) {
-  const Cell* cells = core.mDatas[row];
-  for (int32_t col = 1; col < cols; ++col) {
-    if (!isTextKind(cells[col].kind) || cells[col].value == 0) continue;
-    if (entries) core.mPool.prefetchEntry(cells[col].value);
-    else core.mPool.prefetch(cells[col].value);
-  }
-}
-
 void writeBack(CCellAction& action, int32_t row, int32_t col, uint8_t kind, const std::u16string& result) {
   if (kind >= CELL_EXPRTK && kind <= CELL_PYTHON) action.setText(row, col, textKey(result), result, kind);
   else action.setFromText(row, col, result);
@@ -75,10 +60,6 @@ void scanRows(const CDataCore& core, const CCellReplacer& replacer, CRegexMatche
   const int32_t cols = static_cast<int32_t>(core.mColCount);
   std::u16string scratch, out;
   for (int32_t row = begin; row < end; ++row) {
-    // A sheet of many distinct texts has them all over the pool: the look-ups of rows
-    // ahead wait for memory while this one is matched.
-    if (row + 2 * TEXT_AHEAD_ROWS < end) prefetchRowTexts(core, row + 2 * TEXT_AHEAD_ROWS, cols, false);
-    if (row + TEXT_AHEAD_ROWS < end) prefetchRowTexts(core, row + TEXT_AHEAD_ROWS, cols, true);
     const Cell* cells = core.mDatas[row];
     for (int32_t col = 1; col < cols; ++col) {
       const Cell& cell = cells[col];

@@ -838,11 +838,6 @@ void StringPool::prefetch(uint64_t key) const {
   mShards[mixed >> (64 - SHARD_BITS)].prefetch(mixed);
 }
 
-void StringPool::prefetchEntry(uint64_t key) const {
-  const uint64_t mixed = mixKey(key);
-  mShards[mixed >> (64 - SHARD_BITS)].prefetchEntry(mixed);
-}
-
 void StringPool::put(uint64_t key, const void* bytes, size_t len, uint64_t count) {
   if (len != 0 && count != 0) putCounted(key, bytes, len, std::min(count, MAX_COUNT));
   else putCounted(key, bytes, 0, 0);

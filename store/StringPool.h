@@ -151,9 +151,6 @@ class StringPool {
   // Asks the processor for the table line where a look-up of `key` starts, so that
   // the look-ups of many keys made next overlap their waits for memory. Changes nothing.
   void prefetch(uint64_t key) const;
-  // Asks for the entry a look-up of `key` most likely ends at, from its table line,
-  // which prefetch() should have asked for some time before. Changes nothing.
-  void prefetchEntry(uint64_t key) const;
 
   // Stores an entry exactly as given (document reader): replaces whatever `key` held and
   // leaves the byte counter alone. len 0 or count 0 stores nothing (and removes `key`).
