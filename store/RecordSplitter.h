@@ -33,26 +33,47 @@
 namespace {
 
 // One record's delimiters and its NUL and high bytes (0x80 and above),
-// found in one pass 16 bytes at a time: the delimiters' indexes in order, the
+// found in one pass 64 bytes at a time: the delimiters' indexes in order, the
 // other bytes as bits, 64 bytes to a word. A field's end and its first such
 // byte are then a few operations away instead of a scan of the field each.
 class ByteMarks {
  public:
-  // Marks s[0, n) for `delimiter`. The record is one a stream returned: it
-  // may be read CsvStream::READ_PAST_BYTES (16) past its end, so its last
-  // bytes are loaded as a whole block too and the bytes past n masked off.
+  // Marks s[0, n) for `delimiter`, a word of 64 bytes at a time. The record
+  // is one a stream returned: it may be read CsvStream::READ_PAST_BYTES (16)
+  // past its end, so the last word loads only the blocks of 16 that start
+  // before n, and its bits past n are masked off.
   void mark(const char* s, size_t n, char delimiter) {
     const size_t words = (n + 63) / 64;
     if (mSpecials.size() < words) mSpecials.resize(words);
-    std::fill(mSpecials.begin(), mSpecials.begin() + words, 0);
     const __m128i d = _mm_set1_epi8(delimiter);
-    mFound = 0;
-    mAnySpecial = 0;
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16) markBits(d, load(s + i), i, 0xFFFFu);
-    if (i < n) markBits(d, load(s + i), i, (1u << (n - i)) - 1);
-    room(1);
-    mEnds[mFound] = n;  // the end stops every search
+    uint64_t* specials = mSpecials.data();
+    uint64_t any = 0;
+    size_t found = 0;
+    for (size_t w = 0; w < words; ++w) {
+      const size_t base = w * 64, left = n - base;
+      uint64_t delimiters = 0, special = 0;
+      if (left >= 64) {
+        for (size_t b = 0; b < 4; ++b) markBlock(s + base, b, d, delimiters, special);
+      } else {
+        for (size_t b = 0; b * 16 < left; ++b) markBlock(s + base, b, d, delimiters, special);
+        const uint64_t inside = (uint64_t{1} << left) - 1;
+        delimiters &= inside;
+        special &= inside;
+      }
+      specials[w] = special;
+      any |= special;
+      if (delimiters == 0) continue;
+      if (mEnds.size() < found + 64) mEnds.resize((found + 64) * 2);
+      size_t* ends = mEnds.data();
+      do {
+        ends[found++] = base + static_cast<size_t>(__builtin_ctzll(delimiters));
+        delimiters &= delimiters - 1;
+      } while (delimiters != 0);
+    }
+    if (mEnds.size() < found + 1) mEnds.resize(found + 1);
+    mEnds[found] = n;  // the end stops every search
+    mFound = found;
+    mAnySpecial = any;
   }
 
   // The delimiters' indexes in order, then the record's length.
@@ -76,29 +97,12 @@ class ByteMarks {
   }
 
  private:
-  static __m128i load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-
-  // Marks the bytes of `v` that `inside` keeps, which stand for the record's
-  // bytes from `base` (a multiple of 16, so that they lie in one word).
-  void markBits(__m128i d, __m128i v, size_t base, uint32_t inside) {
+  // Adds block b of the 64 bytes at `word` to the word's bits.
+  static void markBlock(const char* word, size_t b, __m128i d, uint64_t& delimiters, uint64_t& special) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(word + b * 16));
     const __m128i nul = _mm_cmpeq_epi8(v, _mm_setzero_si128());
-    uint32_t delimiters = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, d))) & inside;
-    const uint32_t specials = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(v, nul))) & inside;
-    if (delimiters != 0) {
-      room(16);
-      do {
-        mEnds[mFound++] = base + static_cast<size_t>(__builtin_ctz(delimiters));
-        delimiters &= delimiters - 1;
-      } while (delimiters != 0);
-    }
-    if (specials != 0) {
-      mAnySpecial = 1;
-      mSpecials[base / 64] |= uint64_t{specials} << (base % 64);  // base is a multiple of 16
-    }
-  }
-
-  void room(size_t more) {
-    if (mEnds.size() < mFound + more) mEnds.resize((mFound + more) * 2);
+    delimiters |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, d)))} << (b * 16);
+    special |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(v, nul)))} << (b * 16);
   }
 
   std::vector<size_t> mEnds;        // the delimiters' indexes, then the length
@@ -218,6 +222,9 @@ bool typeMarkedRecord(const char* s, size_t len, bool quotes, Typer& typer, std:
   // Held in locals: the cells' byte-sized kinds may alias anything in memory.
   const size_t* end = marks.ends();  // the first delimiter at or after i
   const uint64_t* specials = marks.specials();
+  // The first NUL or high byte at or after i (len when none), found again
+  // only once i has passed it: most fields lie before the next one.
+  size_t special = ByteMarks::firstSpecial(specials, 0, len);
   size_t t = 0, i = 0;
   while (i < len) {
     size_t j;
@@ -230,7 +237,8 @@ bool typeMarkedRecord(const char* s, size_t len, bool quotes, Typer& typer, std:
       ok = typer.type(unquoted.data(), unquoted.size(), cell, t - 1);
     } else {
       j = *end;
-      ok = typer.type(s + i, j - i, ByteMarks::firstSpecial(specials, i, j) - i, cell, t - 1);
+      if (special < i) special = ByteMarks::firstSpecial(specials, i, len);
+      ok = typer.type(s + i, j - i, std::min(special, j) - i, cell, t - 1);
     }
     if (!ok) {
       typed = t;

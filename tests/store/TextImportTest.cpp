@@ -197,6 +197,11 @@ std::vector<Fixture> fixtures() {
       {"utf8 mark", "\xEF\xBB\xBF" + repeat("名,值,1\n北京,\"a,b\",2.5\n", 300), true},
       {"nul bytes", repeat(std::string("a\0b,\0,c\n", 8), 300), true},
       {"nul and non-ascii bytes in long fields", marked, true},
+      // whole words of 64 delimiters, and records of hundreds of fields with
+      // non-ASCII ones among them
+      {"records of many fields",
+       repeat(repeat(",", 130) + "\xC3\xA9," + repeat("a,", 100) + "\xC3\xA9\n" + repeat("b,", 3) + "\n", 40),
+       true},
       {"no final line break", repeat("p,q\n", 500) + "last", true},
       {"unclosed quote", repeat("a,b\n", 300) + "x,\"open\n" + repeat("c,d\n", 300), true},
       {"detection moves quoted sections", repeat("a;b\nx,\"p\nq\"\nlast;row\n", 200), true},
