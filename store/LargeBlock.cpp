@@ -72,7 +72,7 @@ DWORD PageLearning::next(DWORD allowed) {
 }
 
 void PageLearning::learn(int64_t tookNs, int64_t smallNs) {
-  if (tookNs / DEAR_FACTOR > smallNs) {
+  if (tookNs > smallNs) {
     mSmallLeft = mStreak;
     mStreak = std::min(mStreak * 2, LAST_STREAK);
   } else {

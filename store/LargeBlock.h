@@ -29,14 +29,9 @@ DWORD pageFlags();
 // ago is cheap either way, and both kinds can be met within one load. So each thread
 // learns as it goes: a block on large pages has its first page touched here and timed
 // against what the same span of ordinary pages costs on this machine (measured once per
-// process, on one thread and at its best); when the large page cost more than
-// DEAR_FACTOR times that, the thread's next blocks are mapped on ordinary pages (16 of
-// them, twice as many each time large pages are found dear again in a row) before large
-// pages are tried again. The factor is there because the two are not timed alike: the
-// large page is touched while the other threads fault too, and ordinary pages faulted
-// by every core at once cost two to three times their best each, so a large page
-// dearer than their best alone is most often still the cheaper; the dear large pages of
-// a host that has taken its memory back cost ten times their best and more. A block of PROBED_BYTES or more is
+// process); when the large page was dearer, the thread's next blocks are mapped on
+// ordinary pages (16 of them, twice as many each time large pages are found dear again
+// in a row) before large pages are tried again. A block of PROBED_BYTES or more is
 // settled before it is mapped, by a large page mapped and touched on its own (the one
 // page a block that size could only learn from would be its own first). Under
 // MORVEL_SMALL_PAGES or MORVEL_LARGE_PAGES nothing is learned: every block takes the
@@ -48,9 +43,6 @@ constexpr size_t PROBED_BYTES = size_t(64) << 20;
 class PageLearning {
  public:
   static constexpr uint32_t FIRST_STREAK = 16, LAST_STREAK = 1024;
-  // A large page is dear when its first touch costs more than this many times the
-  // same span of ordinary pages at their best (see mapFresh).
-  static constexpr int64_t DEAR_FACTOR = 3;
   // The pages of the next block, of `allowed` (pageFlags()).
   DWORD next(DWORD allowed);
   // True when next() would give large pages (where allowed).

@@ -29,17 +29,7 @@ TEST(PageLearning, DearLargePagesSendBlocksToOrdinaryPagesInDoublingStreaks) {
   struct Step {
     int64_t took;  // the first touch of the large block just mapped
     uint32_t run;  // ordinary blocks before the next large one
-  } steps[] = {{CHEAP, 0},
-               {DEAR, 16},
-               {DEAR, 32},
-               {DEAR, 64},
-               {CHEAP, 0},
-               {DEAR, 16},
-               {SMALL_NS, 0},
-               // ordinary pages at their best are timed alone: up to DEAR_FACTOR times
-               // that is what they cost with every core faulting, not dear
-               {SMALL_NS * PageLearning::DEAR_FACTOR, 0},
-               {SMALL_NS * (PageLearning::DEAR_FACTOR + 1), 16}};
+  } steps[] = {{CHEAP, 0}, {DEAR, 16}, {DEAR, 32}, {DEAR, 64}, {CHEAP, 0}, {DEAR, 16}, {SMALL_NS, 0}};
   for (const Step& s : steps) {
     learning.learn(s.took, SMALL_NS);
     EXPECT_EQ(smallRun(learning), s.run) << "after a touch of " << s.took << " ns";
