@@ -4,9 +4,9 @@
 // WINDOW texts of the column nearly all new, its next PASS texts skip the table, and
 // then the column is watched again.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 struct ColumnWatch {
   static constexpr uint32_t WINDOW = 1024, PASS = 65536;
@@ -21,16 +21,12 @@ struct ColumnWatch {
 };
 
 // The watches of a worker's first WATCHED columns (later columns always use the table),
-// grown as columns are met.
+// held in place: a field's watch is an index away.
 class ColumnWatches {
  public:
   static constexpr size_t WATCHED = 256;
-  ColumnWatch* of(size_t column) {
-    if (column >= WATCHED) return nullptr;
-    if (column >= mWatch.size()) mWatch.resize(column + 1);
-    return &mWatch[column];
-  }
+  ColumnWatch* of(size_t column) { return column < WATCHED ? &mWatch[column] : nullptr; }
 
  private:
-  std::vector<ColumnWatch> mWatch;
+  std::array<ColumnWatch, WATCHED> mWatch{};
 };

@@ -65,7 +65,8 @@ class BasicCsvStream {
   // block. lineLength() is then the last one's.
   uint64_t skipPlainRecords(uint64_t limit);
   // Reads the next record as readRecord() does when it is one that
-  // skipPlainRecords() would skip, without copying it: the record's units in
+  // skipPlainRecords() would skip (one line; with quote detection on, one
+  // that holds no quote), without copying it: the record's units in
   // the block (not NUL-terminated; the line buffer is left as it was), valid
   // until the next read. Null, with nothing read, for any other record.
   const Unit* readPlainRecord();

@@ -232,7 +232,7 @@ class FieldTyper {
   // The same for bytes whose first NUL or high byte is known: at `cut` (n
   // when none), of which the bytes up to CsvStream::READ_PAST_BYTES past the
   // end may be read.
-  bool type(const char* p, size_t n, size_t cut, Cell& cell, size_t column) {
+  __attribute__((always_inline)) bool type(const char* p, size_t n, size_t cut, Cell& cell, size_t column) {
     cell = Cell{};
     if (n == 0) return true;
     mColumn = column;
@@ -242,7 +242,7 @@ class FieldTyper {
  private:
   // `cut` indexes the first NUL or high byte (n when none): the cell reads a
   // C string, which ends at a NUL. Inlined into the record's loop, the rare
-  // cases out of line. `Padded`: the 7 bytes after the field may be read.
+  // cases out of line. `Padded`: the 16 bytes after the field may be read.
   template <bool Padded>
   __attribute__((always_inline)) bool typeBytes(const char* p, size_t n, size_t cut, Cell& cell) {
     if (cut == n || p[cut] == 0) {  // 7-bit ASCII up to the end or a NUL
@@ -278,7 +278,7 @@ class FieldTyper {
   }
 
   template <bool Padded>
-  static bool typeNumber(const char* p, size_t n, Cell& cell) {
+  __attribute__((always_inline)) static bool typeNumber(const char* p, size_t n, Cell& cell) {
     if constexpr (!Padded) return typeAsciiNumber(std::string_view(p, n), cell);
     int64_t i = 0;
     double d = 0;
@@ -441,8 +441,9 @@ void fillSpan(ImportJob& job, Span& span, FieldTyper<Unit>& typer, RowSource& ro
   for (;; ++k) {
     if (!guessed && k == span.count) break;
     if (guessed && stream->offset() >= limit) break;
-    const Unit* line = stream->readPlainRecord();  // most records: read in place
-    if (line == nullptr) {
+    const Unit* line = stream->readPlainRecord();  // most records: read in place, holding no quote
+    const bool plain = line != nullptr;
+    if (!plain) {
       line = stream->readRecord();
       if (guessed && stream->lineLength() == 0 && stream->atEnd()) break;
     }
@@ -471,10 +472,11 @@ void fillSpan(ImportJob& job, Span& span, FieldTyper<Unit>& typer, RowSource& ro
             job.failed = true;
             return;
           }
-          typedAll = typeMarkedRecord(line, length, quotes, typer, unquoted, cellsOfRow + 1, typed, marks);
+          typedAll =
+              typeMarkedRecord(line, length, quotes && !plain, typer, unquoted, cellsOfRow + 1, typed, marks);
         } else {
           if (cells.size() < marks.delimiters() + 2) cells.resize((marks.delimiters() + 2) * 2);
-          typedAll = typeMarkedRecord(line, length, quotes, typer, unquoted, cells.data(), typed, marks);
+          typedAll = typeMarkedRecord(line, length, quotes && !plain, typer, unquoted, cells.data(), typed, marks);
         }
       }
     } else {

@@ -132,11 +132,83 @@ inline int numberValueOf(const Unit* text, size_t n, int64_t& intValue, double& 
   return numbertext::numberOf(text, n, digits, intValue, doubleValue);
 }
 
-// numberValueOf for 7-bit ASCII bytes text[0, n) holding no NUL, of which the 7 bytes
+namespace numbertext {
+
+// 0x80 in each byte of w that is no ASCII digit, exact up to and including the lowest
+// such byte (a byte above it may be marked or not by its borrow or carry): where every
+// byte of a span is a digit, none of the span is marked.
+inline uint64_t nonDigits(uint64_t w) {
+  return ((w - 0x3030303030303030ULL) | (w + 0x4646464646464646ULL)) & 0x8080808080808080ULL;
+}
+
+// The value of the first k (1 .. 16) bytes of the 16 in `low` and `high`, ASCII digits
+// in memory order.
+inline uint64_t digitsOf16(uint64_t low, uint64_t high, size_t k) {
+  static constexpr uint64_t POWERS[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+  if (k <= 8) return digitsOfWord(low, k);
+  return digitsOfWord(low, 8) * POWERS[k - 8] + digitsOfWord(high, k - 8);
+}
+
+// The bytes below byte k (0 .. 16) of 16 bytes loaded as two words: below[k][0] for the
+// low word, below[k][1] for the high one.
+inline constexpr struct ByteMasks {
+  uint64_t below[17][2];
+  constexpr ByteMasks() : below{} {
+    for (size_t k = 0; k <= 16; ++k) {
+      below[k][0] = k >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * k)) - 1;
+      below[k][1] = k >= 16 ? ~uint64_t{0} : k <= 8 ? 0 : (uint64_t{1} << (8 * (k - 8))) - 1;
+    }
+  }
+} BYTE_MASKS{};
+
+// numberOf for 7-bit ASCII bytes text[0, n), 1 <= n <= 16, holding no NUL, of which the
+// 16 bytes after the end may be read: the field's bytes after the sign are read as two
+// words, the one '.' found and taken out, and the digits valued without a loop. At most
+// 16 digits make an integer below 10^16 and at most 15 with a point an exact double
+// below 2^53, so neither limit of numberOf is met.
+inline __attribute__((always_inline)) int shortNumber(const char* text, size_t n, int64_t& intValue,
+                                                      double& doubleValue) {
+  static constexpr double POWERS[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char c0 = text[0];  // a '0' first must stand alone or before the point
+  const bool negative = c0 == '-';
+  const size_t start = negative || c0 == ' ' || c0 == '\t' ? 1 : 0;
+  const size_t m = n - start;  // the units after the sign: digits and at most one '.'
+  uint64_t w0, w1;
+  std::memcpy(&w0, text + start, 8);
+  std::memcpy(&w1, text + start + 8, 8);
+  const uint64_t in0 = BYTE_MASKS.below[m][0], in1 = BYTE_MASKS.below[m][1];
+  const uint64_t other0 = nonDigits(w0) & in0, other1 = nonDigits(w1) & in1;
+  if ((other0 | other1) == 0) {
+    if (m == 0 || (c0 == '0' && m > 1)) return 0;
+    const uint64_t value = digitsOf16(w0, w1, m);
+    intValue = negative ? static_cast<int64_t>(0 - value) : static_cast<int64_t>(value);
+    return 1;
+  }
+  const size_t point = other0 != 0 ? static_cast<size_t>(__builtin_ctzll(other0)) / 8
+                                   : 8 + static_cast<size_t>(__builtin_ctzll(other1)) / 8;
+  // Another unit than the point, a lone point, or a '0' first that a digit follows.
+  if (text[start + point] != '.' || m == 1 || (c0 == '0' && point != 1)) return 0;
+  // The units after the point move down over it; they must all be digits.
+  const uint64_t keep0 = BYTE_MASKS.below[point][0], keep1 = BYTE_MASKS.below[point][1];
+  const uint64_t low = (w0 & keep0) | (((w0 >> 8) | (w1 << 56)) & ~keep0);
+  const uint64_t high = (w1 & keep1) | ((w1 >> 8) & ~keep1);
+  const size_t digits = m - 1;
+  if (((nonDigits(low) & BYTE_MASKS.below[digits][0]) | (nonDigits(high) & BYTE_MASKS.below[digits][1])) != 0)
+    return 0;
+  const double d = static_cast<double>(digitsOf16(low, high, digits)) / POWERS[digits - point];
+  doubleValue = negative ? -d : d;
+  return 2;
+}
+
+}  // namespace numbertext
+
+// numberValueOf for 7-bit ASCII bytes text[0, n) holding no NUL, of which the 16 bytes
 // after the end may be read (whatever they hold): the same results, the digits taken
 // eight at a time.
 inline __attribute__((always_inline)) int paddedAsciiNumberValue(const char* text, size_t n, int64_t& intValue,
                                                                  double& doubleValue) {
+  if (n - 1 < 16) return numbertext::shortNumber(text, n, intValue, doubleValue);  // 1 <= n <= 16
   auto digits = [text](size_t at, size_t limit, uint64_t& value) {
     return numbertext::digitRun(text + at, limit, value);
   };

@@ -216,9 +216,21 @@ bool typeRecord(const Unit* s, size_t len, Unit delimiter, bool quotes, bool dou
 // which has room for marks.delimiters() + 2 cells (a field ends at a
 // delimiter or at the end). The record is one a stream returned: it may be
 // read CsvStream::READ_PAST_BYTES past its end, and so may its fields.
+// `quotes`: a field that begins with a quote is a quoted one (a record that
+// holds no quote is typed faster without).
+template <bool Quotes, class Typer>
+bool typeMarkedFields(const char* s, size_t len, Typer& typer, std::string& unquoted, Cell* out, size_t& typed,
+                      const ByteMarks& marks);
 template <class Typer>
 bool typeMarkedRecord(const char* s, size_t len, bool quotes, Typer& typer, std::string& unquoted, Cell* out,
                       size_t& typed, const ByteMarks& marks) {
+  return quotes ? typeMarkedFields<true>(s, len, typer, unquoted, out, typed, marks)
+                : typeMarkedFields<false>(s, len, typer, unquoted, out, typed, marks);
+}
+
+template <bool Quotes, class Typer>
+bool typeMarkedFields(const char* s, size_t len, Typer& typer, std::string& unquoted, Cell* out, size_t& typed,
+                      const ByteMarks& marks) {
   // Held in locals: the cells' byte-sized kinds may alias anything in memory.
   const size_t* end = marks.ends();  // the first delimiter at or after i
   const uint64_t* specials = marks.specials();
@@ -230,7 +242,7 @@ bool typeMarkedRecord(const char* s, size_t len, bool quotes, Typer& typer, std:
     size_t j;
     bool ok;
     Cell& cell = out[t++];
-    if (quotes && s[i] == '"') {
+    if (Quotes && s[i] == '"') {
       j = unquoteField(s, i, len, unquoted);
       while (*end < j) ++end;  // past the delimiters inside the quotes
       j = *end;

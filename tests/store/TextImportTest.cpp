@@ -584,7 +584,7 @@ TEST(TypeAsciiNumber, MatchesSetTextTypedOnRandomTexts) {
     // Read in place from a record, the bytes after the field (digits, a point) are
     // read with it and must change nothing.
     std::string record = t;
-    for (int k = 0; k < 8; ++k) record.push_back("0123456789."[rng() % 11]);
+    for (int k = 0; k < 16; ++k) record.push_back("0123456789."[rng() % 11]);
     int64_t i = 0;
     double d = 0;
     const int kind = paddedAsciiNumberValue(record.data(), t.size(), i, d);
