@@ -237,6 +237,22 @@ bool typeMarkedFields(const char* s, size_t len, Typer& typer, std::string& unqu
   // The first NUL or high byte at or after i (len when none), found again
   // only once i has passed it: most fields lie before the next one.
   size_t special = ByteMarks::firstSpecial(specials, 0, len);
+  if constexpr (!Quotes) {
+    // Every delimiter ends a field, and the record's end the last one (empty
+    // after a delimiter that ends the record): field k is [end[k-1] + 1, end[k]).
+    const size_t fields = len == 0 ? 0 : marks.delimiters() + 1;
+    for (size_t k = 0, i = 0; k < fields; ++k) {
+      const size_t j = end[k];
+      if (special < i) special = ByteMarks::firstSpecial(specials, i, len);
+      if (!typer.type(s + i, j - i, std::min(special, j) - i, out[k], k)) {
+        typed = k + 1;
+        return false;
+      }
+      i = j + 1;
+    }
+    typed = fields;
+    return true;
+  }
   size_t t = 0, i = 0;
   while (i < len) {
     size_t j;
