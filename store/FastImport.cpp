@@ -61,12 +61,16 @@ char16_t unitOf(char c) { return static_cast<char16_t>(static_cast<int16_t>(stat
 // The text key of an ASCII text given as bytes: textKey of its UTF-16 form,
 // whose high bytes are all 0 (XOR with 0 leaves the hash).
 uint64_t asciiTextKey(const char* p, size_t n) {
+  constexpr uint64_t UNIT = FNV_PRIME * FNV_PRIME;  // a byte, then its high byte 0
   uint64_t h = FNV_OFFSET_BASIS;
-  for (size_t i = 0; i < n; ++i) {
-    h ^= static_cast<unsigned char>(p[i]);
-    h *= FNV_PRIME * FNV_PRIME;  // the byte, then its high byte 0
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {  // the bytes of a word taken from it one by one
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    for (int k = 0; k < 8; ++k, w >>= 8) h = (h ^ (w & 0xFF)) * UNIT;
   }
-  return h * FNV_PRIME * FNV_PRIME;  // the NUL unit
+  for (; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * UNIT;
+  return h * UNIT;  // the NUL unit
 }
 
 // The rows a span of a guessed start makes, in order, until they go to the
@@ -221,11 +225,10 @@ class FieldTyper {
   bool type(const Unit* p, size_t n, Cell& cell, size_t column) {
     cell = Cell{};
     if (n == 0) return true;
-    mColumn = column;
     if constexpr (sizeof(Unit) == 1) {
-      return typeBytes<false>(p, n, nulOrHigh(p, n), cell);
+      return typeBytes<false>(p, n, nulOrHigh(p, n), cell, column);
     } else {
-      return typeUnits(p, n, cell);
+      return typeUnits(p, n, cell, column);
     }
   }
 
@@ -235,8 +238,7 @@ class FieldTyper {
   __attribute__((always_inline)) bool type(const char* p, size_t n, size_t cut, Cell& cell, size_t column) {
     cell = Cell{};
     if (n == 0) return true;
-    mColumn = column;
-    return typeBytes<true>(p, n, cut, cell);
+    return typeBytes<true>(p, n, cut, cell, column);
   }
 
  private:
@@ -244,37 +246,37 @@ class FieldTyper {
   // C string, which ends at a NUL. Inlined into the record's loop, the rare
   // cases out of line. `Padded`: the 16 bytes after the field may be read.
   template <bool Padded>
-  __attribute__((always_inline)) bool typeBytes(const char* p, size_t n, size_t cut, Cell& cell) {
+  __attribute__((always_inline)) bool typeBytes(const char* p, size_t n, size_t cut, Cell& cell, size_t column) {
     if (cut == n || p[cut] == 0) {  // 7-bit ASCII up to the end or a NUL
       if (cut == 0) return true;
       if (mayBeginNumber(static_cast<unsigned char>(p[0])) && typeNumber<Padded>(p, cut, cell)) return true;
-      return text(p, cut, p[0] == '=', true, cell);  // ASCII decodes to itself
+      return text(p, cut, p[0] == '=', true, cell, column);  // ASCII decodes to itself
     }
     // A byte of 0x80 and above comes before any NUL here. In UTF-8 it decodes
     // to a unit of 0x80 and above (U+FFFD when invalid) and never takes an
     // ASCII byte with it, so the text is not a number: no decoding needed.
-    if (mKind == RowReader::KIND_UTF8) return text(p, n, p[0] == '=', false, cell);
-    return typeDecoded(p, n, cell);
+    if (mKind == RowReader::KIND_UTF8) return text(p, n, p[0] == '=', false, cell, column);
+    return typeDecoded(p, n, cell, column);
   }
 
   // typeBytes for a field of another code page with a byte of 0x80 and above:
   // decoded first. A number needs ASCII digits, which no other byte decodes
   // to, but the rule is applied to the text as the cell would see it.
-  __attribute__((noinline)) bool typeDecoded(const char* p, size_t n, Cell& cell) {
+  __attribute__((noinline)) bool typeDecoded(const char* p, size_t n, Cell& cell, size_t column) {
     if (mWide.size() < n + 1) mWide.resize(n + 1);
     const size_t m = decodeField(mKind, p, n, mWide.data());
     if (m == 0) return true;
     if (mWide[0] != u'=' && typeNumber(std::u16string_view(mWide.data(), m), cell)) return true;
-    return text(p, n, p[0] == '=', false, cell);
+    return text(p, n, p[0] == '=', false, cell, column);
   }
 
-  bool typeUnits(const char16_t* p, size_t n, Cell& cell) {
+  bool typeUnits(const char16_t* p, size_t n, Cell& cell, size_t column) {
     const size_t cut = std::u16string_view(p, n).find(u'\0');
     if (cut == 0) return true;
     if (cut != std::u16string_view::npos) n = cut;
     const std::u16string_view t(p, n);
     if (t[0] != u'=' && typeNumber(t, cell)) return true;
-    return text(reinterpret_cast<const char*>(p), n * 2, t[0] == u'=', false, cell);
+    return text(reinterpret_cast<const char*>(p), n * 2, t[0] == u'=', false, cell, column);
   }
 
   template <bool Padded>
@@ -293,18 +295,18 @@ class FieldTyper {
     return numberCell(kind, i, d, cell);
   }
 
-  // A text cell for the field's raw bytes: kind 8 when the text begins with
-  // '=', else kind 0. A text the table holds costs a hash and a compare here;
-  // the others go out of line.
-  __attribute__((always_inline)) bool text(const char* p, size_t n, bool formula, bool ascii, Cell& cell) {
+  // A text cell for the field's raw bytes, of the record's `column`: kind 8
+  // when the text begins with '=', else kind 0. A text the table holds costs a
+  // hash and a compare here; the others go out of line.
+  __attribute__((always_inline)) bool text(const char* p, size_t n, bool formula, bool ascii, Cell& cell,
+                                           size_t column) {
     cell.kind = formula ? CELL_FORMULA : CELL_TEXT;
-    ColumnWatch* watch = mWatch.of(mColumn);
+    ColumnWatch* watch = mWatch.of(column);
     if (watch != nullptr && watch->passLeft != 0) return passText(p, n, ascii, *watch, cell);
     const uint64_t hash = bytesHash(p, n);
     uint64_t key = 0;
-    const bool known = mTexts.find(p, n, hash, key);
-    if (watch != nullptr) watch->count(!known);
-    if (!known) return newText(p, n, hash, ascii, cell);
+    if (!mTexts.find(p, n, hash, key)) return newText(p, n, hash, ascii, cell, watch);
+    if (watch != nullptr) watch->count(false);
     cell.value = key;
     return true;
   }
@@ -322,8 +324,11 @@ class FieldTyper {
     return true;
   }
 
-  // A text the table does not hold, with the hash of its bytes: added.
-  __attribute__((noinline)) bool newText(const char* p, size_t n, uint64_t hash, bool ascii, Cell& cell) {
+  // A text the table does not hold, with the hash of its bytes: added, and
+  // counted as new for its column's `watch` (null: none).
+  __attribute__((noinline)) bool newText(const char* p, size_t n, uint64_t hash, bool ascii, Cell& cell,
+                                         ColumnWatch* watch) {
+    if (watch != nullptr) watch->count(true);
     if (n >= (size_t{1} << 31)) return false;  // beyond the local table's 32-bit lengths
     const uint64_t key = keyOf(p, n, ascii);
     if (key == 0) return false;  // the pool never stores under 0: let the sequential road probe
@@ -347,7 +352,6 @@ class FieldTyper {
   KeyFn mKeyOf;
   std::vector<char16_t> mWide;
   size_t mDecoded = 0;  // units keyOf() decoded into mWide
-  size_t mColumn = 0;   // of the field being typed
   ColumnWatches mWatch;
 };
 
