@@ -33,9 +33,9 @@
 namespace {
 
 // One record's delimiters and its NUL and high bytes (0x80 and above),
-// found in one pass 64 bytes at a time: the delimiters' indexes in order, the
-// other bytes as bits, 64 bytes to a word. A field's end and its first such
-// byte are then a few operations away instead of a scan of the field each.
+// found in one pass 64 bytes at a time, as bits, 64 bytes to a word. A
+// field's end and its first such byte are then a few operations away instead
+// of a scan of the field each.
 class ByteMarks {
  public:
   // Marks s[0, n) for `delimiter`, a word of 64 bytes at a time. The record
@@ -43,10 +43,12 @@ class ByteMarks {
   // past its end, so the last word loads only the blocks of 16 that start
   // before n, and its bits past n are masked off.
   void mark(const char* s, size_t n, char delimiter) {
-    const size_t words = (n + 63) / 64;
+    const size_t words = (n + 63) / 64, last = n / 64;
     if (mSpecials.size() < words) mSpecials.resize(words);
+    if (mDelimiters.size() < last + 1) mDelimiters.resize(last + 1);
     const __m128i d = _mm_set1_epi8(delimiter);
     uint64_t* specials = mSpecials.data();
+    uint64_t* delimiterWords = mDelimiters.data();
     uint64_t any = 0;
     size_t found = 0;
     for (size_t w = 0; w < words; ++w) {
@@ -62,23 +64,26 @@ class ByteMarks {
       }
       specials[w] = special;
       any |= special;
-      if (delimiters == 0) continue;
-      if (mEnds.size() < found + 64) mEnds.resize((found + 64) * 2);
-      size_t* ends = mEnds.data();
-      do {
-        ends[found++] = base + static_cast<size_t>(__builtin_ctzll(delimiters));
-        delimiters &= delimiters - 1;
-      } while (delimiters != 0);
+      delimiterWords[w] = delimiters;
+      found += bitCount(delimiters);
     }
-    if (mEnds.size() < found + 1) mEnds.resize(found + 1);
-    mEnds[found] = n;  // the end stops every search
+    if (last == words) delimiterWords[last] = 0;
+    delimiterWords[last] |= uint64_t{1} << (n % 64);  // the end ends the last field
+    mLength = n;
     mFound = found;
     mAnySpecial = any;
+    mEndsMade = false;
   }
 
-  // The delimiters' indexes in order, then the record's length.
-  const size_t* ends() const { return mEnds.data(); }
   size_t delimiters() const { return mFound; }
+  // Bit k of word w: byte 64w + k is a delimiter, or the record's end (the
+  // one bit set at or past it). Words 0 .. length / 64.
+  const uint64_t* delimiterWords() const { return mDelimiters.data(); }
+  // The delimiters' indexes in order, then the record's length.
+  const size_t* ends() {
+    if (!mEndsMade) makeEnds();
+    return mEnds.data();
+  }
   // Bit k of word w: byte 64w + k is NUL or high. Null when no byte is.
   const uint64_t* specials() const { return mAnySpecial ? mSpecials.data() : nullptr; }
 
@@ -105,10 +110,31 @@ class ByteMarks {
     special |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(v, nul)))} << (b * 16);
   }
 
-  std::vector<size_t> mEnds;        // the delimiters' indexes, then the length
-  std::vector<uint64_t> mSpecials;  // bit k of word w: byte 64w + k is NUL or high
+  // The bits set in x (no instruction for it is assumed).
+  static size_t bitCount(uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555ULL;
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<size_t>((x * 0x0101010101010101ULL) >> 56);
+  }
+
+  void makeEnds() {
+    mEnds.resize(mFound + 1);
+    size_t* at = mEnds.data();
+    for (size_t w = 0; w <= mLength / 64; ++w) {
+      for (uint64_t bits = mDelimiters[w]; bits != 0; bits &= bits - 1)
+        *at++ = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+    }
+    mEndsMade = true;
+  }
+
+  std::vector<uint64_t> mDelimiters;  // bit k of word w: byte 64w + k is a delimiter (or the end)
+  std::vector<uint64_t> mSpecials;    // bit k of word w: byte 64w + k is NUL or high
+  std::vector<size_t> mEnds;          // made of mDelimiters when asked: the delimiters, then the length
+  size_t mLength = 0;
   size_t mFound = 0;
   uint64_t mAnySpecial = 0;
+  bool mEndsMade = false;
 };
 
 // Index of the next delimiter in s[from, n), n when none; `from` starts a
@@ -220,39 +246,47 @@ bool typeRecord(const Unit* s, size_t len, Unit delimiter, bool quotes, bool dou
 // holds no quote is typed faster without).
 template <bool Quotes, class Typer>
 bool typeMarkedFields(const char* s, size_t len, Typer& typer, std::string& unquoted, Cell* out, size_t& typed,
-                      const ByteMarks& marks);
+                      ByteMarks& marks);
 template <class Typer>
 bool typeMarkedRecord(const char* s, size_t len, bool quotes, Typer& typer, std::string& unquoted, Cell* out,
-                      size_t& typed, const ByteMarks& marks) {
+                      size_t& typed, ByteMarks& marks) {
   return quotes ? typeMarkedFields<true>(s, len, typer, unquoted, out, typed, marks)
                 : typeMarkedFields<false>(s, len, typer, unquoted, out, typed, marks);
 }
 
 template <bool Quotes, class Typer>
 bool typeMarkedFields(const char* s, size_t len, Typer& typer, std::string& unquoted, Cell* out, size_t& typed,
-                      const ByteMarks& marks) {
+                      ByteMarks& marks) {
   // Held in locals: the cells' byte-sized kinds may alias anything in memory.
-  const size_t* end = marks.ends();  // the first delimiter at or after i
   const uint64_t* specials = marks.specials();
   // The first NUL or high byte at or after i (len when none), found again
   // only once i has passed it: most fields lie before the next one.
   size_t special = ByteMarks::firstSpecial(specials, 0, len);
   if constexpr (!Quotes) {
     // Every delimiter ends a field, and the record's end the last one (empty
-    // after a delimiter that ends the record): field k is [end[k-1] + 1, end[k]).
-    const size_t fields = len == 0 ? 0 : marks.delimiters() + 1;
-    for (size_t k = 0, i = 0; k < fields; ++k) {
-      const size_t j = end[k];
-      if (special < i) special = ByteMarks::firstSpecial(specials, i, len);
-      if (!typer.type(s + i, j - i, std::min(special, j) - i, out[k], k)) {
-        typed = k + 1;
-        return false;
-      }
-      i = j + 1;
+    // after a delimiter that ends the record).
+    if (len == 0) {
+      typed = 0;
+      return true;
     }
-    typed = fields;
+    const uint64_t* delimiters = marks.delimiterWords();
+    size_t k = 0, i = 0;
+    for (size_t w = 0; w <= len / 64; ++w) {
+      for (uint64_t bits = delimiters[w]; bits != 0; bits &= bits - 1) {
+        const size_t j = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+        if (special < i) special = ByteMarks::firstSpecial(specials, i, len);
+        if (!typer.type(s + i, j - i, std::min(special, j) - i, out[k], k)) {
+          typed = k + 1;
+          return false;
+        }
+        ++k;
+        i = j + 1;
+      }
+    }
+    typed = k;
     return true;
   }
+  const size_t* end = marks.ends();  // the first delimiter at or after i
   size_t t = 0, i = 0;
   while (i < len) {
     size_t j;
