@@ -202,6 +202,13 @@ std::vector<Fixture> fixtures() {
       {"records of many fields",
        repeat(repeat(",", 130) + "\xC3\xA9," + repeat("a,", 100) + "\xC3\xA9\n" + repeat("b,", 3) + "\n", 40),
        true},
+      // records of exactly one and two words after longer ones, whose
+      // delimiters lay in the words past them
+      {"records a whole number of words long",
+       repeat(repeat("ab,", 50) + "x\n" + repeat("c", 31) + "," + repeat("d", 32) + "\n" + repeat("e,", 80) + "\n" +
+                  repeat("g", 100) + "," + repeat("h", 27) + "\n",
+              40),
+       true},
       {"no final line break", repeat("p,q\n", 500) + "last", true},
       {"unclosed quote", repeat("a,b\n", 300) + "x,\"open\n" + repeat("c,d\n", 300), true},
       {"detection moves quoted sections", repeat("a;b\nx,\"p\nq\"\nlast;row\n", 200), true},
