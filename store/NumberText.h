@@ -40,22 +40,29 @@ inline uint64_t digitsOfWord(uint64_t w, size_t run) {
   return (w & 0x0000FFFF0000FFFFULL) * 42949672960001ULL >> 32;
 }
 
+// 0x80 in each byte of w that is no ASCII digit, exact up to and including the lowest
+// such byte (a byte above it may be marked or not by its borrow or carry): where every
+// byte of a span is a digit, none of the span is marked.
+inline uint64_t nonDigits(uint64_t w) {
+  return ((w - 0x3030303030303030ULL) | (w + 0x4646464646464646ULL)) & 0x8080808080808080ULL;
+}
+
+// 10^k for the k digits (0 .. 8) of one word.
+inline constexpr uint64_t WORD_POWERS[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
 // The number of digits that begin p[0, limit) (7-bit ASCII), their value appended to
 // `value` (value * 10^run + digits). Reads eight bytes at a time: the 7 bytes after
 // p[limit - 1] are read too.
 inline size_t digitRun(const char* p, size_t limit, uint64_t& value) {
-  static constexpr uint64_t POWERS[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
   size_t k = 0;
   while (k < limit) {
     uint64_t w;
     std::memcpy(&w, p + k, 8);
-    // A byte's high bit is set where it is no digit. Below the first such byte every
-    // byte is a digit, which neither borrows nor carries: that byte is found exactly.
-    const uint64_t other = ((w - 0x3030303030303030ULL) | (w + 0x4646464646464646ULL)) & 0x8080808080808080ULL;
+    const uint64_t other = nonDigits(w);
     size_t run = other != 0 ? static_cast<size_t>(__builtin_ctzll(other)) / 8 : 8;
     run = std::min(run, limit - k);
     if (run == 0) break;
-    value = value * POWERS[run] + digitsOfWord(w, run);
+    value = value * WORD_POWERS[run] + digitsOfWord(w, run);
     k += run;
     if (run < 8) break;
   }
@@ -116,37 +123,11 @@ inline __attribute__((always_inline)) int numberOf(const Unit* text, size_t n, D
   return 2;
 }
 
-}  // namespace numbertext
-
-// numberValue over n units of text holding no NUL, for 16-bit units and for
-// 7-bit ASCII bytes alike: a tight loop per run of digits.
-template <class Unit>
-inline int numberValueOf(const Unit* text, size_t n, int64_t& intValue, double& doubleValue) {
-  auto digits = [text](size_t at, size_t limit, uint64_t& value) {
-    auto digitOf = [](Unit c) { return static_cast<unsigned>(c) - unsigned{'0'}; };
-    size_t i = at;
-    for (const size_t end = at + limit; i < end && digitOf(text[i]) < 10; ++i)
-      value = value * 10 + digitOf(text[i]);
-    return i - at;
-  };
-  return numbertext::numberOf(text, n, digits, intValue, doubleValue);
-}
-
-namespace numbertext {
-
-// 0x80 in each byte of w that is no ASCII digit, exact up to and including the lowest
-// such byte (a byte above it may be marked or not by its borrow or carry): where every
-// byte of a span is a digit, none of the span is marked.
-inline uint64_t nonDigits(uint64_t w) {
-  return ((w - 0x3030303030303030ULL) | (w + 0x4646464646464646ULL)) & 0x8080808080808080ULL;
-}
-
 // The value of the first k (1 .. 16) bytes of the 16 in `low` and `high`, ASCII digits
 // in memory order.
 inline uint64_t digitsOf16(uint64_t low, uint64_t high, size_t k) {
-  static constexpr uint64_t POWERS[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
   if (k <= 8) return digitsOfWord(low, k);
-  return digitsOfWord(low, 8) * POWERS[k - 8] + digitsOfWord(high, k - 8);
+  return digitsOfWord(low, 8) * WORD_POWERS[k - 8] + digitsOfWord(high, k - 8);
 }
 
 // The bytes below byte k (0 .. 16) of 16 bytes loaded as two words: below[k][0] for the
@@ -202,6 +183,20 @@ inline __attribute__((always_inline)) int shortNumber(const char* text, size_t n
 }
 
 }  // namespace numbertext
+
+// numberValue over n units of text holding no NUL, for 16-bit units and for
+// 7-bit ASCII bytes alike: a tight loop per run of digits.
+template <class Unit>
+inline int numberValueOf(const Unit* text, size_t n, int64_t& intValue, double& doubleValue) {
+  auto digits = [text](size_t at, size_t limit, uint64_t& value) {
+    auto digitOf = [](Unit c) { return static_cast<unsigned>(c) - unsigned{'0'}; };
+    size_t i = at;
+    for (const size_t end = at + limit; i < end && digitOf(text[i]) < 10; ++i)
+      value = value * 10 + digitOf(text[i]);
+    return i - at;
+  };
+  return numbertext::numberOf(text, n, digits, intValue, doubleValue);
+}
 
 // numberValueOf for 7-bit ASCII bytes text[0, n) holding no NUL, of which the 16 bytes
 // after the end may be read (whatever they hold): the same results, the digits taken

@@ -69,20 +69,21 @@ class ByteMarks {
     }
     if (last == words) delimiterWords[last] = 0;
     delimiterWords[last] |= uint64_t{1} << (n % 64);  // the end ends the last field
-    mLength = n;
     mFound = found;
     mAnySpecial = any;
-    mEndsMade = false;
   }
 
   size_t delimiters() const { return mFound; }
   // Bit k of word w: byte 64w + k is a delimiter, or the record's end (the
   // one bit set at or past it). Words 0 .. length / 64.
   const uint64_t* delimiterWords() const { return mDelimiters.data(); }
-  // The delimiters' indexes in order, then the record's length.
-  const size_t* ends() {
-    if (!mEndsMade) makeEnds();
-    return mEnds.data();
+  // The first delimiter at or after `from` (at most the record's length), or
+  // the length: the end's bit stops the search.
+  size_t nextEnd(size_t from) const {
+    size_t w = from / 64;
+    uint64_t m = mDelimiters[w] & (~uint64_t{0} << (from % 64));
+    while (m == 0) m = mDelimiters[++w];
+    return w * 64 + static_cast<size_t>(__builtin_ctzll(m));
   }
   // Bit k of word w: byte 64w + k is NUL or high. Null when no byte is.
   const uint64_t* specials() const { return mAnySpecial ? mSpecials.data() : nullptr; }
@@ -118,23 +119,10 @@ class ByteMarks {
     return static_cast<size_t>((x * 0x0101010101010101ULL) >> 56);
   }
 
-  void makeEnds() {
-    mEnds.resize(mFound + 1);
-    size_t* at = mEnds.data();
-    for (size_t w = 0; w <= mLength / 64; ++w) {
-      for (uint64_t bits = mDelimiters[w]; bits != 0; bits &= bits - 1)
-        *at++ = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
-    }
-    mEndsMade = true;
-  }
-
   std::vector<uint64_t> mDelimiters;  // bit k of word w: byte 64w + k is a delimiter (or the end)
   std::vector<uint64_t> mSpecials;    // bit k of word w: byte 64w + k is NUL or high
-  std::vector<size_t> mEnds;          // made of mDelimiters when asked: the delimiters, then the length
-  size_t mLength = 0;
   size_t mFound = 0;
   uint64_t mAnySpecial = 0;
-  bool mEndsMade = false;
 };
 
 // Index of the next delimiter in s[from, n), n when none; `from` starts a
@@ -246,17 +234,17 @@ bool typeRecord(const Unit* s, size_t len, Unit delimiter, bool quotes, bool dou
 // holds no quote is typed faster without).
 template <bool Quotes, class Typer>
 bool typeMarkedFields(const char* s, size_t len, Typer& typer, std::string& unquoted, Cell* out, size_t& typed,
-                      ByteMarks& marks);
+                      const ByteMarks& marks);
 template <class Typer>
 bool typeMarkedRecord(const char* s, size_t len, bool quotes, Typer& typer, std::string& unquoted, Cell* out,
-                      size_t& typed, ByteMarks& marks) {
+                      size_t& typed, const ByteMarks& marks) {
   return quotes ? typeMarkedFields<true>(s, len, typer, unquoted, out, typed, marks)
                 : typeMarkedFields<false>(s, len, typer, unquoted, out, typed, marks);
 }
 
 template <bool Quotes, class Typer>
 bool typeMarkedFields(const char* s, size_t len, Typer& typer, std::string& unquoted, Cell* out, size_t& typed,
-                      ByteMarks& marks) {
+                      const ByteMarks& marks) {
   // Held in locals: the cells' byte-sized kinds may alias anything in memory.
   const uint64_t* specials = marks.specials();
   // The first NUL or high byte at or after i (len when none), found again
@@ -286,19 +274,16 @@ bool typeMarkedFields(const char* s, size_t len, Typer& typer, std::string& unqu
     typed = k;
     return true;
   }
-  const size_t* end = marks.ends();  // the first delimiter at or after i
   size_t t = 0, i = 0;
   while (i < len) {
     size_t j;
     bool ok;
     Cell& cell = out[t++];
     if (Quotes && s[i] == '"') {
-      j = unquoteField(s, i, len, unquoted);
-      while (*end < j) ++end;  // past the delimiters inside the quotes
-      j = *end;
+      j = marks.nextEnd(unquoteField(s, i, len, unquoted));  // past the delimiters inside the quotes
       ok = typer.type(unquoted.data(), unquoted.size(), cell, t - 1);
     } else {
-      j = *end;
+      j = marks.nextEnd(i);
       if (special < i) special = ByteMarks::firstSpecial(specials, i, len);
       ok = typer.type(s + i, j - i, std::min(special, j) - i, cell, t - 1);
     }
@@ -311,7 +296,6 @@ bool typeMarkedFields(const char* s, size_t len, Typer& typer, std::string& unqu
       out[t++] = Cell{};
       break;
     }
-    ++end;
     i = j + 1;
   }
   typed = t;
