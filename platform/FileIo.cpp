@@ -320,13 +320,19 @@ namespace {
 constexpr uintptr_t kGranularity = 64 * 1024;
 constexpr uintptr_t kLargePage = 2 * 1024 * 1024;  // the processor's large page
 
-// The size of every allocation by its first address, for MEM_RELEASE.
+// The pages mapped for an allocation: its own and, before them, a lead page.
+struct Mapping {
+  uintptr_t start;
+  size_t bytes;
+};
+
+// Every allocation's mapping by the allocation's first address, for MEM_RELEASE.
 std::mutex& allocationsLock() {
   static std::mutex* m = new std::mutex;
   return *m;
 }
-std::map<uintptr_t, size_t>& allocations() {
-  static auto* m = new std::map<uintptr_t, size_t>;
+std::map<uintptr_t, Mapping>& allocations() {
+  static auto* m = new std::map<uintptr_t, Mapping>;
   return *m;
 }
 
@@ -354,6 +360,14 @@ LPVOID allocatePages(LPVOID address, SIZE_T size, DWORD type, DWORD protect, uin
   const int prot = commit && protect == PAGE_READWRITE ? PROT_READ | PROT_WRITE : PROT_NONE;
   int flags = MAP_PRIVATE | MAP_ANONYMOUS | (commit ? 0 : MAP_NORESERVE);
   uintptr_t want = reinterpret_cast<uintptr_t>(address) & ~(kGranularity - 1);
+  // A block on large pages where none is given gets one ordinary page before it, in the
+  // same mapping, written here. A mapping's first fault sets up what the system keeps
+  // for its anonymous memory and holds the process's lock on its address space for it,
+  // which every thread that maps or unmaps memory waits for: on a large page that fault
+  // also zeroes 2 MB, and threads that map blocks while others fault theirs in then
+  // spend most of their time waiting (a 4 MB block per map took 2.7 times as long for
+  // 1.6 GB on 8 threads as one block per thread). The lead page's fault is short.
+  const size_t lead = large && !want ? size_t(::sysconf(_SC_PAGESIZE)) : 0;
   void* p;
   if (want) {
     size += reinterpret_cast<uintptr_t>(address) - want;
@@ -366,25 +380,29 @@ LPVOID allocatePages(LPVOID address, SIZE_T size, DWORD type, DWORD protect, uin
       SetLastError(ERROR_INVALID_ADDRESS);
       return nullptr;
     }
-  } else {  // a larger mapping cut down to a start on the alignment
-    const size_t span = size + alignment;
+  } else {  // a larger mapping cut down to a start on the alignment, after the lead page
+    const size_t span = size + alignment + lead;
     void* raw = ::mmap(nullptr, span, prot, flags, -1, 0);
     if (raw == MAP_FAILED) {
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return nullptr;
     }
     const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t base = (start + alignment - 1) & ~(alignment - 1);
-    if (base > start) ::munmap(raw, base - start);
+    const uintptr_t base = (start + lead + alignment - 1) & ~(alignment - 1);
+    if (base - lead > start) ::munmap(raw, base - lead - start);
     if (start + span > base + size) ::munmap(reinterpret_cast<void*>(base + size), start + span - base - size);
     p = reinterpret_cast<void*>(base);
   }
-  if (large) ::madvise(p, size, MADV_HUGEPAGE);  // a system without them keeps small pages
+  const Mapping mapping{reinterpret_cast<uintptr_t>(p) - lead, size + lead};
+  if (large) {  // a system without them keeps small pages
+    ::madvise(reinterpret_cast<void*>(mapping.start), mapping.bytes, MADV_HUGEPAGE);
+    if (lead != 0) *reinterpret_cast<volatile char*>(mapping.start) = 0;
+  }
   try {
     std::lock_guard<std::mutex> lock(allocationsLock());
-    allocations()[reinterpret_cast<uintptr_t>(p)] = size;
+    allocations()[reinterpret_cast<uintptr_t>(p)] = mapping;
   } catch (const std::bad_alloc&) {
-    ::munmap(p, size);
+    ::munmap(reinterpret_cast<void*>(mapping.start), mapping.bytes);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
@@ -418,14 +436,14 @@ PVOID VirtualAlloc2(HANDLE process, PVOID address, SIZE_T size, ULONG type, ULON
 
 BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD freeType) {
   if (!address || size != 0 || freeType != MEM_RELEASE) return fail(ERROR_INVALID_PARAMETER);
-  size_t bytes;
+  Mapping mapping;
   {
     std::lock_guard<std::mutex> lock(allocationsLock());
     auto it = allocations().find(reinterpret_cast<uintptr_t>(address));
     if (it == allocations().end()) return fail(ERROR_INVALID_ADDRESS);
-    bytes = it->second;
+    mapping = it->second;
     allocations().erase(it);
   }
-  ::munmap(address, bytes);
+  ::munmap(reinterpret_cast<void*>(mapping.start), mapping.bytes);
   return TRUE;
 }

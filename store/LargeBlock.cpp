@@ -61,6 +61,18 @@ int64_t firstTouchNs(void* block) {
   return nowNs() - start;
 }
 
+// Faults in the first eighth of a large page's span of a fresh block on ordinary pages
+// (a zero written on each page, as the block holds) and gives what the whole span would
+// take at that rate.
+int64_t smallTouchNs(void* block) {
+  constexpr size_t PART = 8;
+  const size_t part = GetLargePageMinimum() / PART;
+  auto* bytes = static_cast<volatile char*>(block);
+  const int64_t start = nowNs();
+  for (size_t at = 0; at < part; at += ORDINARY_PAGE) bytes[at] = 0;
+  return (nowNs() - start) * int64_t{PART};
+}
+
 }  // namespace
 
 DWORD pageFlags() { return fixedPages() == Fixed::Small ? 0 : MEM_LARGE_PAGES; }
@@ -72,11 +84,14 @@ DWORD PageLearning::next(DWORD allowed) {
 }
 
 void PageLearning::learn(int64_t tookNs, int64_t smallNs) {
-  if (tookNs > smallNs) {
+  if (tookNs <= smallNs) {
+    mStreak = FIRST_STREAK;
+    mDearBefore = false;
+  } else if (!mDearBefore) {
+    mDearBefore = true;  // one dear page may be chance (the system tidying its memory)
+  } else {
     mSmallLeft = mStreak;
     mStreak = std::min(mStreak * 2, LAST_STREAK);
-  } else {
-    mStreak = FIRST_STREAK;
   }
 }
 
@@ -103,7 +118,7 @@ void* mapPages(size_t bytes, size_t alignment, DWORD pages) {
 void probeLargePage() {
   void* probe = mapPages(GetLargePageMinimum(), 0, MEM_LARGE_PAGES);
   if (probe == nullptr) return;
-  tLearning.learn(firstTouchNs(probe), smallSpanNs());
+  tLearning.learn(firstTouchNs(probe), tLearning.smallNs(smallSpanNs()));
   VirtualFree(probe, 0, MEM_RELEASE);
 }
 
@@ -115,7 +130,12 @@ void* mapFresh(size_t bytes, size_t alignment) {
   if (probed) probeLargePage();
   const DWORD pages = tLearning.next(pageFlags());
   void* block = mapPages(bytes, alignment, pages);
-  if (block != nullptr && pages != 0 && !probed) tLearning.learn(firstTouchNs(block), smallSpanNs());
+  if (block == nullptr || pageFlags() == 0) return block;
+  if (pages != 0) {
+    if (!probed) tLearning.learn(firstTouchNs(block), tLearning.smallNs(smallSpanNs()));
+  } else if (bytes >= GetLargePageMinimum()) {
+    tLearning.timedSmall(smallTouchNs(block));
+  }
   return block;
 }
 

@@ -28,10 +28,14 @@ DWORD pageFlags();
 // page cost several times the ordinary pages it replaces, while memory freed a moment
 // ago is cheap either way, and both kinds can be met within one load. So each thread
 // learns as it goes: a block on large pages has its first page touched here and timed
-// against what the same span of ordinary pages costs on this machine (measured once per
-// process); when the large page was dearer, the thread's next blocks are mapped on
-// ordinary pages (16 of them, twice as many each time large pages are found dear again
-// in a row) before large pages are tried again. A block of PROBED_BYTES or more is
+// against what the same span of ordinary pages costs; when the large page was dearer,
+// the thread's next blocks are mapped on ordinary pages (16 of them, twice as many each
+// time large pages are found dear again in a row) before large pages are tried again.
+// What ordinary pages cost is timed on the thread's blocks that get them (the first
+// eighth of a large page's span faulted in here), so that both kinds are timed alike
+// while other threads fault pages too, which makes ordinary pages several times dearer
+// than on a quiet machine; until a thread has timed its own, the quiet cost stands
+// (measured once per process). A block of PROBED_BYTES or more is
 // settled before it is mapped, by a large page mapped and touched on its own (the one
 // page a block that size could only learn from would be its own first). Under
 // MORVEL_SMALL_PAGES or MORVEL_LARGE_PAGES nothing is learned: every block takes the
@@ -53,10 +57,17 @@ class PageLearning {
   // Takes what another thread learned when it is the more wary of large pages (more
   // blocks left to map on ordinary pages, or a longer streak to come).
   void absorb(const PageLearning& other);
+  // A large page's span of ordinary pages took `spanNs` to fault in, as timed on a block
+  // just mapped.
+  void timedSmall(int64_t spanNs) { mSmallNs = spanNs; }
+  // What that span costs: as last timed, or `quietNs` before any was.
+  int64_t smallNs(int64_t quietNs) const { return mSmallNs != 0 ? mSmallNs : quietNs; }
 
  private:
   uint32_t mSmallLeft = 0;          // blocks still to map on ordinary pages
   uint32_t mStreak = FIRST_STREAK;  // ordinary blocks after the next dear large page
+  int64_t mSmallNs = 0;             // timedSmall's last span, 0 before it
+  bool mDearBefore = false;         // the last large page learned from was dear
 };
 
 // The calling thread's learning, as a value, and its replacement: a thread started for a

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <string>
 #include <thread>
@@ -228,9 +230,19 @@ TEST(VirtualMemory, ReserveCommitPlaceAndRelease) {
   EXPECT_EQ(VirtualAlloc(nullptr, kSize, MEM_RESERVE, 0x40), nullptr) << "an unsupported protection";
 }
 
+// Whether any page of [p, p + bytes) is mapped in the process.
+bool anyMapped(unsigned char* p, size_t bytes) {
+  for (size_t at = 0; at < bytes; at += 4096) {
+    unsigned char resident;
+    if (::mincore(p + at, 4096, &resident) == 0 || errno != ENOMEM) return true;
+  }
+  return false;
+}
+
 // Large pages: the allocation starts on a large-page boundary, its size rounds up to
 // whole large pages, the pages are zero and writable whether or not the system gave
-// large pages, and a reservation alone cannot ask for them.
+// large pages, and a reservation alone cannot ask for them. MEM_RELEASE gives back
+// every page mapped for it, the ordinary page mapped before it too.
 TEST(VirtualMemory, LargePagesAreAlignedZeroAndWritableWhereverTheSystemHasThem) {
   const size_t large = GetLargePageMinimum();
   ASSERT_EQ(large, size_t(2) << 20);
@@ -245,6 +257,7 @@ TEST(VirtualMemory, LargePagesAreAlignedZeroAndWritableWhereverTheSystemHasThem)
     p[rounded - 1] = 7;  // the whole rounded size is the allocation's
     EXPECT_EQ(VirtualAlloc(p + rounded - 1, 1, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE), nullptr) << "in use";
     EXPECT_TRUE(VirtualFree(p, 0, MEM_RELEASE));
+    EXPECT_FALSE(anyMapped(p - 4096, rounded + 4096));
   }
   EXPECT_EQ(VirtualAlloc(nullptr, large, MEM_RESERVE | MEM_LARGE_PAGES, PAGE_NOACCESS), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);

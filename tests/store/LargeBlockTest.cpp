@@ -25,11 +25,12 @@ uint32_t smallRun(PageLearning& learning) {
 
 TEST(PageLearning, DearLargePagesSendBlocksToOrdinaryPagesInDoublingStreaks) {
   PageLearning learning;
-  EXPECT_EQ(smallRun(learning), 0u);  // large pages until one is found dear
+  EXPECT_EQ(smallRun(learning), 0u);  // large pages until two in a row are found dear
   struct Step {
     int64_t took;  // the first touch of the large block just mapped
     uint32_t run;  // ordinary blocks before the next large one
-  } steps[] = {{CHEAP, 0}, {DEAR, 16}, {DEAR, 32}, {DEAR, 64}, {CHEAP, 0}, {DEAR, 16}, {SMALL_NS, 0}};
+  } steps[] = {{CHEAP, 0}, {DEAR, 0},  {DEAR, 16}, {DEAR, 32}, {DEAR, 64},   {CHEAP, 0},
+               {DEAR, 0},  {CHEAP, 0}, {DEAR, 0},  {DEAR, 16}, {SMALL_NS, 0}};
   for (const Step& s : steps) {
     learning.learn(s.took, SMALL_NS);
     EXPECT_EQ(smallRun(learning), s.run) << "after a touch of " << s.took << " ns";
@@ -57,10 +58,11 @@ TEST(PageLearning, AbsorbingKeepsTheWarierOfTwo) {
     std::vector<int64_t> mine, theirs;
     uint32_t run;  // ordinary blocks before the next large one, after absorbing
   } cases[] = {
-      {{}, {DEAR}, 16},                                   // they found large pages dear
-      {{DEAR}, {}, 16},                                   // I did; they know nothing
-      {{DEAR}, {DEAR, DEAR}, 32},                         // their streak is the longer
-      {{DEAR, DEAR}, {DEAR}, 32}, {{DEAR}, {CHEAP}, 16},  // a cheap page elsewhere does not end my streak
+      {{}, {DEAR, DEAR}, 16},                  // they found large pages dear
+      {{DEAR, DEAR}, {}, 16},                  // I did; they know nothing
+      {{DEAR, DEAR}, {DEAR, DEAR, DEAR}, 32},  // their streak is the longer
+      {{DEAR, DEAR, DEAR}, {DEAR, DEAR}, 32},  //
+      {{DEAR, DEAR}, {CHEAP}, 16},             // a cheap page elsewhere does not end my streak
   };
   for (const Case& c : cases) {
     PageLearning mine = learned(c.mine);
@@ -73,6 +75,7 @@ TEST(PageLearning, AbsorbingKeepsTheWarierOfTwo) {
 // takes back what they found once they are joined.
 TEST(PageLearning, WorkersStartWithTheirStartersLearningAndHandTheirsBack) {
   PageLearning dear;
+  dear.learn(DEAR, SMALL_NS);
   dear.learn(DEAR, SMALL_NS);
   largeblock::setThreadLearning(dear);
   std::vector<int> startedWary(4, 0);
