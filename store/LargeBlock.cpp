@@ -84,7 +84,7 @@ DWORD PageLearning::next(DWORD allowed) {
 }
 
 void PageLearning::learn(int64_t tookNs, int64_t smallNs) {
-  if (tookNs <= smallNs) {
+  if (tookNs <= smallNs * DEAR_RATIO) {
     mStreak = FIRST_STREAK;
     mDearBefore = false;
   } else if (!mDearBefore) {

@@ -28,10 +28,12 @@ DWORD pageFlags();
 // page cost several times the ordinary pages it replaces, while memory freed a moment
 // ago is cheap either way, and both kinds can be met within one load. So each thread
 // learns as it goes: a block on large pages has its first page touched here and timed
-// against what the same span of ordinary pages costs; when the large page was dearer,
-// the thread's next blocks are mapped on ordinary pages (16 of them, twice as many each
-// time large pages are found dear again in a row) before large pages are tried again.
-// What ordinary pages cost is timed on the thread's blocks that get them (the first
+// against what the same span of ordinary pages costs. The large page is dear when it
+// took more than twice that (it also spares the processor's address cache later, and
+// one page timed alone may have met the system tidying its memory); after two dear
+// ones in a row the thread's next blocks are mapped on ordinary pages (16 of them,
+// twice as many each time the next large page is dear too) before large pages are
+// tried again. What ordinary pages cost is timed on the thread's blocks that get them (the first
 // eighth of a large page's span faulted in here), so that both kinds are timed alike
 // while other threads fault pages too, which makes ordinary pages several times dearer
 // than on a quiet machine; until a thread has timed its own, the quiet cost stands
@@ -47,12 +49,13 @@ constexpr size_t PROBED_BYTES = size_t(64) << 20;
 class PageLearning {
  public:
   static constexpr uint32_t FIRST_STREAK = 16, LAST_STREAK = 1024;
+  static constexpr int64_t DEAR_RATIO = 2;
   // The pages of the next block, of `allowed` (pageFlags()).
   DWORD next(DWORD allowed);
   // True when next() would give large pages (where allowed).
   bool wantsLarge() const { return mSmallLeft == 0; }
   // The first page of a block on large pages took `tookNs`; the same span of ordinary
-  // pages takes `smallNs`.
+  // pages takes `smallNs`. Dear past DEAR_RATIO times that.
   void learn(int64_t tookNs, int64_t smallNs);
   // Takes what another thread learned when it is the more wary of large pages (more
   // blocks left to map on ordinary pages, or a longer streak to come).

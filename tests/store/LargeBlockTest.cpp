@@ -13,8 +13,9 @@ namespace {
 
 using largeblock::PageLearning;
 
-constexpr int64_t SMALL_NS = 1'000'000;                       // what ordinary pages cost
-constexpr int64_t CHEAP = SMALL_NS / 4, DEAR = SMALL_NS * 5;  // a large page's first touch
+constexpr int64_t SMALL_NS = 1'000'000;                          // what ordinary pages cost
+constexpr int64_t CHEAP = SMALL_NS / 4, DEAR = SMALL_NS * 5;     // a large page's first touch
+constexpr int64_t BORDER = SMALL_NS * PageLearning::DEAR_RATIO;  // the dearest still cheap
 
 // Blocks mapped on ordinary pages before the next large one.
 uint32_t smallRun(PageLearning& learning) {
@@ -29,8 +30,8 @@ TEST(PageLearning, DearLargePagesSendBlocksToOrdinaryPagesInDoublingStreaks) {
   struct Step {
     int64_t took;  // the first touch of the large block just mapped
     uint32_t run;  // ordinary blocks before the next large one
-  } steps[] = {{CHEAP, 0}, {DEAR, 0},  {DEAR, 16}, {DEAR, 32}, {DEAR, 64},   {CHEAP, 0},
-               {DEAR, 0},  {CHEAP, 0}, {DEAR, 0},  {DEAR, 16}, {SMALL_NS, 0}};
+  } steps[] = {{CHEAP, 0}, {DEAR, 0}, {DEAR, 16}, {DEAR, 32},  {DEAR, 64},      {CHEAP, 0},      {DEAR, 0},
+               {CHEAP, 0}, {DEAR, 0}, {DEAR, 16}, {BORDER, 0}, {BORDER + 1, 0}, {BORDER + 1, 16}};
   for (const Step& s : steps) {
     learning.learn(s.took, SMALL_NS);
     EXPECT_EQ(smallRun(learning), s.run) << "after a touch of " << s.took << " ns";
