@@ -29,25 +29,32 @@ int64_t nowNs() {
       .count();
 }
 
-// Nanoseconds to fault in one large page's span of fresh ordinary pages (a byte written
-// on each), from the least of three tries on an eighth of that span; taken once per
-// process, by the first thread that maps a block on large pages, while any other that
-// does waits.
+constexpr size_t TIMED_PART = 8;  // a span of ordinary pages is timed in part: its pages cost alike
+
+// Faults in the first 1 / TIMED_PART of a large page's span of a fresh block on ordinary
+// pages (a zero written on each page, as the block holds) and gives what the whole span
+// would take at that rate.
+int64_t smallTouchNs(void* block) {
+  const size_t part = GetLargePageMinimum() / TIMED_PART;
+  auto* bytes = static_cast<volatile char*>(block);
+  const int64_t start = nowNs();
+  for (size_t at = 0; at < part; at += ORDINARY_PAGE) bytes[at] = 0;
+  return (nowNs() - start) * int64_t{TIMED_PART};
+}
+
+// smallTouchNs on a quiet process: the least of three tries; taken once per process, by
+// the first thread that maps a block on large pages, while any other that does waits.
 int64_t smallSpanNs() {
   static const int64_t least = [] {
-    constexpr size_t PART = 8;  // the span is timed in part: its pages cost alike
-    const size_t span = GetLargePageMinimum() / PART;
     int64_t best = INT64_MAX;
     for (int round = 0; round < 3; ++round) {
-      void* block = VirtualAlloc(nullptr, span, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+      void* block =
+          VirtualAlloc(nullptr, GetLargePageMinimum() / TIMED_PART, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
       if (block == nullptr) continue;
-      auto* bytes = static_cast<volatile char*>(block);
-      const int64_t start = nowNs();
-      for (size_t at = 0; at < span; at += ORDINARY_PAGE) bytes[at] = 0;
-      best = std::min(best, nowNs() - start);
+      best = std::min(best, smallTouchNs(block));
       VirtualFree(block, 0, MEM_RELEASE);
     }
-    return best == INT64_MAX ? best : best * int64_t{PART};
+    return best;
   }();
   return least;
 }
@@ -61,18 +68,6 @@ int64_t firstTouchNs(void* block) {
   return nowNs() - start;
 }
 
-// Faults in the first eighth of a large page's span of a fresh block on ordinary pages
-// (a zero written on each page, as the block holds) and gives what the whole span would
-// take at that rate.
-int64_t smallTouchNs(void* block) {
-  constexpr size_t PART = 8;
-  const size_t part = GetLargePageMinimum() / PART;
-  auto* bytes = static_cast<volatile char*>(block);
-  const int64_t start = nowNs();
-  for (size_t at = 0; at < part; at += ORDINARY_PAGE) bytes[at] = 0;
-  return (nowNs() - start) * int64_t{PART};
-}
-
 }  // namespace
 
 DWORD pageFlags() { return fixedPages() == Fixed::Small ? 0 : MEM_LARGE_PAGES; }
@@ -84,7 +79,8 @@ DWORD PageLearning::next(DWORD allowed) {
 }
 
 void PageLearning::learn(int64_t tookNs, int64_t smallNs) {
-  if (tookNs <= smallNs * DEAR_RATIO) {
+  // tookNs <= smallNs * DEAR_RATIO, divided instead: smallNs may be INT64_MAX (never timed).
+  if ((tookNs + DEAR_RATIO - 1) / DEAR_RATIO <= smallNs) {
     mStreak = FIRST_STREAK;
     mDearBefore = false;
   } else if (!mDearBefore) {

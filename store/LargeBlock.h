@@ -33,13 +33,13 @@ DWORD pageFlags();
 // one page timed alone may have met the system tidying its memory); after two dear
 // ones in a row the thread's next blocks are mapped on ordinary pages (16 of them,
 // twice as many each time the next large page is dear too) before large pages are
-// tried again. What ordinary pages cost is timed on the thread's blocks that get them (the first
-// eighth of a large page's span faulted in here), so that both kinds are timed alike
-// while other threads fault pages too, which makes ordinary pages several times dearer
-// than on a quiet machine; until a thread has timed its own, the quiet cost stands
-// (measured once per process). A block of PROBED_BYTES or more is
-// settled before it is mapped, by a large page mapped and touched on its own (the one
-// page a block that size could only learn from would be its own first). Under
+// tried again. What ordinary pages cost is timed on the thread's blocks that get them
+// (the first eighth of a large page's span faulted in here), so that both kinds are
+// timed alike while other threads fault pages too, which makes ordinary pages several
+// times dearer than on a quiet machine; until a thread has timed its own, the quiet
+// cost stands (measured once per process). A block of PROBED_BYTES or more is settled
+// before it is mapped, by a large page mapped and touched on its own (the one page a
+// block that size could only learn from would be its own first). Under
 // MORVEL_SMALL_PAGES or MORVEL_LARGE_PAGES nothing is learned: every block takes the
 // pages named.
 void* mapFresh(size_t bytes, size_t alignment);

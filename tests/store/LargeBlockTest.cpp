@@ -36,6 +36,10 @@ TEST(PageLearning, DearLargePagesSendBlocksToOrdinaryPagesInDoublingStreaks) {
     learning.learn(s.took, SMALL_NS);
     EXPECT_EQ(smallRun(learning), s.run) << "after a touch of " << s.took << " ns";
   }
+  for (int i = 0; i < 3; ++i) {  // ordinary pages that could not be timed: never dearer
+    learning.learn(DEAR, INT64_MAX);
+    EXPECT_EQ(smallRun(learning), 0u);
+  }
   for (int i = 0; i < 20; ++i) learning.learn(DEAR, SMALL_NS), smallRun(learning);
   learning.learn(DEAR, SMALL_NS);
   EXPECT_EQ(smallRun(learning), PageLearning::LAST_STREAK);
