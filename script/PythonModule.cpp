@@ -1,7 +1,8 @@
 // The module `Morvel`: each function parses its arguments, calls the slot of the running
 // record and builds its result. Arguments that do not parse leave PyArg_ParseTuple's
 // exception (a TypeError for a wrong count or type) to the script. After open_file has
-// ended the run, every call raises the end-of-run exception again.
+// ended the run, and outside the run that made a call, every call raises the end-of-run
+// exception.
 #include "script/PythonModule.h"
 
 #include <cmath>
@@ -17,9 +18,11 @@ PyObject* gRunEnded = nullptr;  // the end-of-run exception type, made once
 
 PythonHost& host() { return *gPythonHost; }
 
-// False (with the end-of-run exception set) once open_file has ended the run.
+// False (with the end-of-run exception set) once open_file has ended the run, and for a
+// call that no run under way made (an atexit handler, a thread an earlier script left).
 bool live() {
-  if (!host().mEnded) return true;
+  const PythonHost* caller = pythonHostOfCaller();
+  if (caller && !caller->mEnded) return true;
   PyErr_SetNone(gRunEnded);
   return false;
 }

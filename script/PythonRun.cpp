@@ -1,5 +1,6 @@
 #include "script/PythonRun.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -11,6 +12,37 @@
 PythonHost* gPythonHost = nullptr;
 
 namespace {
+
+// The run's threads: the one that runs the script and every thread started since the run
+// began (thread ids only grow). A thread that an earlier script left has an id at most
+// gRunThreadFloor.
+uint64_t gRunThread = 0;
+uint64_t gRunThreadFloor = 0;
+
+uint64_t highestThreadId() {
+  uint64_t top = 0;
+  for (PyThreadState* t = PyInterpreterState_ThreadHead(PyInterpreterState_Get()); t; t = PyThreadState_Next(t))
+    top = std::max(top, PyThreadState_GetID(t));
+  return top;
+}
+
+// The run's record and threads for the length of one run; afterwards no record.
+struct RunScope {
+  PythonHost* host = gPythonHost;
+  uint64_t thread = gRunThread, floor = gRunThreadFloor;
+  explicit RunScope(PythonHost& running) {
+    gPythonHost = &running;
+    gRunThread = PyThreadState_GetID(PyThreadState_Get());
+    gRunThreadFloor = highestThreadId();
+  }
+  ~RunScope() {
+    gPythonHost = host;
+    gRunThread = thread;
+    gRunThreadFloor = floor;
+  }
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
+};
 
 enum class Interpreter { NotStarted, Running, Failed };
 Interpreter gInterpreter = Interpreter::NotStarted;
@@ -120,12 +152,18 @@ bool reportException(PythonHost& host) {
 
 }  // namespace
 
+PythonHost* pythonHostOfCaller() {
+  if (!gPythonHost) return nullptr;
+  const uint64_t id = PyThreadState_GetID(PyThreadState_Get());
+  return id == gRunThread || id > gRunThreadFloor ? gPythonHost : nullptr;
+}
+
 bool runPython(PythonHost& host, const std::string& script) {
-  gPythonHost = &host;
   if (!startInterpreter()) {
     host.mErrors += "Python could not start.";
     return false;
   }
+  RunScope scope(host);
   PyObject* globals = freshGlobals();
   if (!globals) return reportException(host);
   PyObject* result = PyRun_StringFlags(script.c_str(), Py_file_input, globals, globals, nullptr);

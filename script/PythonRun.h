@@ -8,9 +8,15 @@
 
 #include "script/ScriptHosts.h"
 
-// The record of the Python run under way; set at the start of each run and left
-// afterwards.
+// The record of the Python run under way; null outside a run.
 extern PythonHost* gPythonHost;
+
+// The record that a call into the module from the calling thread reaches: that of the
+// run under way, for the thread that runs the script and the threads started since the
+// run began. Null outside a run (an atexit handler) and for a thread that an earlier
+// script left behind: such calls act on no document. Called with the interpreter's lock
+// held.
+PythonHost* pythonHostOfCaller();
 
 // Runs `script` (UTF-8) as a module body. True when it ran to its end; false when an
 // exception escaped, whose text ("Line N:" from the traceback, then the repr of the

@@ -310,4 +310,64 @@ TEST_F(PythonEngineTest, EveryWritingCallMarksItsDocumentModified) {
   }
 }
 
+// A thread that a script left behind (holding the module: the run's globals are cleared)
+// reaches no document when it calls the module later, during another document's run:
+// its call raises the end-of-run exception, and neither document changes. A thread that
+// the run starts itself reaches its document.
+TEST_F(PythonEngineTest, AThreadAnEarlierRunLeftReachesNoDocument) {
+  run(u"import sys, threading\n"
+      u"go = threading.Event()\n"
+      u"def later(go=go, sys=sys, Morvel=Morvel):\n"
+      u"    go.wait()\n"
+      u"    try:\n"
+      u"        Morvel.set(1, 1, 99)\n"
+      u"        sys.left_outcome = 'wrote'\n"
+      u"    except BaseException as e:\n"
+      u"        sys.left_outcome = type(e).__name__\n"
+      u"sys.left = (go, threading.Thread(target=later))\n"
+      u"sys.left[1].start()\n");
+  ASSERT_EQ(doc.mPythonHost.mErrors, "");
+  runPythonScript(other,
+                  u"import sys, threading\n"
+                  u"go, t = sys.left\n"
+                  u"go.set()\n"
+                  u"t.join()\n"
+                  u"own = threading.Thread(target=lambda: Morvel.set(3, 1, 5))\n"
+                  u"own.start()\n"
+                  u"own.join()\n"
+                  u"Morvel.set_(2, 1, sys.left_outcome)\n");
+  EXPECT_EQ(other.mPythonHost.mErrors, "");
+  EXPECT_EQ(other.core.getText(2, 1), u"RunEnded");
+  EXPECT_EQ(other.core.getText(3, 1), u"5") << "a thread of the run itself";
+  EXPECT_EQ(other.core.getText(1, 1), u"7");
+  EXPECT_EQ(doc.core.getText(1, 1), u"2.5");
+}
+
+// An atexit handler that a script registered calls the module when the process ends,
+// outside every run: the call reaches no document and raises the end-of-run exception.
+TEST_F(PythonEngineTest, AnAtexitHandlerReachesNoDocument) {
+  testsupport::ScratchDir dir;
+  const std::u16string outcome = dir.path("outcome.txt");
+  const std::u16string script =
+      u"import atexit\n"
+      u"def after(Morvel=Morvel, open=open):\n"
+      u"    try:\n"
+      u"        Morvel.set(1, 1, 99)\n"
+      u"        outcome = 'wrote'\n"
+      u"    except BaseException as e:\n"
+      u"        outcome = type(e).__name__\n"
+      u"    with open('" +
+      outcome +
+      u"', 'w') as f:\n"
+      u"        f.write(outcome)\n"
+      u"atexit.register(after)\n";
+  EXPECT_EXIT(
+      {
+        runPythonScript(doc, script);
+        std::exit(doc.mPythonHost.mErrors.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(testsupport::readBytes(dir.native("outcome.txt")), "RunEnded");
+}
+
 }  // namespace
