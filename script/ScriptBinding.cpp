@@ -1,6 +1,7 @@
 // The host records' operations, bound to one document. The exprtk and C records speak
 // ANSI text, the Python record UTF-8. Cell writes go straight into the sheet and mark the
 // written document modified when the cell changed.
+#include <algorithm>
 #include <cstring>
 
 #include "commands/GridOps.h"
@@ -43,21 +44,33 @@ CGridOps* tableOps(const std::string& table) {
 }
 
 // Selects the header cell of row or column `at` (a whole row or column), scrolls to it
-// and runs the grid's insert; -1 appends at the end with a resize.
+// and runs the grid's insert; -1 appends at the end with a resize. A place past the last
+// row or column inserts at the end, as the store's insert does; any other negative place
+// and a count below 1 insert nothing. The selection stays inside the sheet, and a run's
+// place moves with the cells that the insert moved.
 void insertAt(ScriptDocument& doc, bool rows, int32_t at, int32_t count) {
+  if (at < -1 || count <= 0) return;
   CGridOps& ops = doc.scriptOps();
-  const int32_t rowCount = static_cast<int32_t>(ops.mCore->mRowCount);
-  const int32_t colCount = static_cast<int32_t>(ops.mCore->mColCount);
+  const CDataCore& core = *ops.mCore;
+  const auto size = [&] { return static_cast<int64_t>(rows ? core.mRowCount : core.mColCount); };
+  const int64_t before = size();
   if (at == -1) {
-    if (rows) ops.resize(rowCount + count, colCount);
-    else ops.resize(rowCount, colCount + count);
+    const int32_t grown = static_cast<int32_t>(std::min<int64_t>(before + count, INT32_MAX));
+    if (rows) ops.resize(grown, static_cast<int32_t>(core.mColCount));
+    else ops.resize(static_cast<int32_t>(core.mRowCount), grown);
     doc.repaint();
     return;
   }
-  const int32_t row = rows ? at : 0, col = rows ? 0 : at;
-  if (ops.mSelection) *ops.mSelection = Selection{row, col, Range{row, col, row, col}};
-  doc.scrollToCell(row, col);
+  const auto select = [&](int64_t place) {
+    const int32_t p = static_cast<int32_t>(place), row = rows ? p : 0, col = rows ? 0 : p;
+    if (ops.mSelection) *ops.mSelection = Selection{row, col, Range{row, col, row, col}};
+  };
+  const int64_t place = std::min<int64_t>(at, before);
+  select(place);
+  doc.scrollToCell(rows ? static_cast<int32_t>(place) : 0, rows ? 0 : static_cast<int32_t>(place));
   doc.insert(count);
+  if (size() > before) doc.mRunPlace.inserted(rows, place, size() - before);
+  if (place > 0 && place >= size()) select(size() - 1);  // refused (a locked document) at the end
 }
 
 template <typename Host, typename Codec>

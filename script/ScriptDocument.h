@@ -9,6 +9,7 @@
 #include <string>
 
 #include "script/ScriptHosts.h"
+#include "script/ScriptRunPlace.h"
 
 class CCText;
 class CGridOps;
@@ -46,6 +47,8 @@ class ScriptDocument {
   ExprtkHost mExprtkHost;
   TccHost mTccHost;
   PythonHost mPythonHost;
+  // The cell that a run over the sheet has reached; inserts before it move it.
+  ScriptRunPlace mRunPlace;
 };
 
 // The open tables, as the table functions and createFile reach them.

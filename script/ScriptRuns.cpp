@@ -45,6 +45,15 @@ void reportMissingEngine(ScriptDocument& doc, ScriptEngine engine, const char16_
   if (reportMissingEngineNow(engine) && hooks.showMessage) hooks.showMessage(u"运行脚本", text);
 }
 
+// Marks the document's run place in use for one run over the cells.
+struct PlaceScope {
+  ScriptRunPlace& place;
+  PlaceScope(ScriptRunPlace& p, bool selection) : place(p) { place = ScriptRunPlace{true, selection}; }
+  ~PlaceScope() { place = ScriptRunPlace{}; }
+  PlaceScope(const PlaceScope&) = delete;
+  PlaceScope& operator=(const PlaceScope&) = delete;
+};
+
 }  // namespace
 
 ScriptEngines& scriptEngines() {
@@ -217,9 +226,12 @@ bool runAllScripts(ScriptDocument& doc) {
   if (!ended && !cScript.empty()) runTccScript(doc, cScript);
   if (!ended && !pythonScript.empty()) runPythonScript(doc, pythonScript);
   bool live = !ended;
-  for (int64_t row = 1; live && row < int64_t(core.mRowCount); ++row)
-    for (int64_t col = 1; live && col < int64_t(core.mColCount); ++col)
-      live = runCell(doc, int32_t(row), int32_t(col));
+  // Cells that a script moves by inserting before itself are passed with it, not run again.
+  ScriptRunPlace& at = doc.mRunPlace;
+  PlaceScope scope(at, false);
+  for (at.row = 1; live && at.row < int64_t(core.mRowCount); ++at.row)
+    for (at.col = 1; live && at.col < int64_t(core.mColCount); ++at.col)
+      live = runCell(doc, int32_t(at.row), int32_t(at.col));
   endScriptOutput(doc);
   return true;
 }
@@ -231,9 +243,14 @@ bool runSelectedScripts(ScriptDocument& doc) {
   Range bounds = ops.mSelection ? ops.mSelection->toRange(*ops.mCore) : Range{};
   beginScriptOutput(doc);
   bool live = ops.mSelection != nullptr;
-  for (int64_t row = bounds.top; live && row <= bounds.bottom; ++row)
-    for (int64_t col = bounds.left; live && col <= bounds.right; ++col)
-      live = runCell(doc, int32_t(row), int32_t(col));
+  ScriptRunPlace& at = doc.mRunPlace;
+  PlaceScope scope(at, true);
+  at.left = bounds.left;
+  at.bottom = bounds.bottom;
+  at.right = bounds.right;
+  for (at.row = bounds.top; live && at.row <= at.bottom; ++at.row)
+    for (at.col = at.left; live && at.col <= at.right; ++at.col)
+      live = runCell(doc, int32_t(at.row), int32_t(at.col));
   endScriptOutput(doc);
   return true;
 }

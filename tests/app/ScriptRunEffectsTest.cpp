@@ -1,0 +1,116 @@
+// Scripts that change the sheet from inside a run, through the whole program: inserts at
+// places outside the sheet, inserts before the running cell during F5 and F8.
+#include <string>
+
+#include "tests/app/AppFixture.h"
+
+namespace {
+
+enum Engine { Exprtk, C, Python };
+const char* const kEngineNames[] = {"exprtk", "c", "python"};
+
+// A statement block in one engine. `body` is written with get(r, c), set(r, c, v),
+// insert_row(at, n) and insert_col(at, n) in exprtk form; each engine gets its own text.
+std::u16string scriptFor(Engine engine, const std::u16string& exprtk, const std::u16string& python,
+                         const std::u16string& cBody) {
+  switch (engine) {
+    case Exprtk: return exprtk;
+    case Python: return python;
+    case C:
+      return u"void get(int, int, double *); void set(int, int, double); int insert_row(int, int);\n"
+             u"int insert_col(int, int);\nint main(void) { double n = 0; " +
+             cBody + u" return 0; }\n";
+  }
+  return {};
+}
+uint8_t kindOf(Engine engine) { return engine == Exprtk ? CELL_EXPRTK : engine == C ? CELL_TCC : CELL_PYTHON; }
+
+class ScriptRunEffectsTest : public AppTestInScratch {
+ protected:
+  void script(int32_t row, int32_t col, uint8_t kind, const std::u16string& text) {
+    doc->mCore.setText(row, col, text);
+    doc->mCore.cellAt(row, col)->kind = kind;
+  }
+  void select(const Range& range) { doc->mSelection = Selection{range.top, range.left, range}; }
+  CGrid* doc = nullptr;
+};
+
+// insert_row and insert_col at a place past the end insert there, at once, and select the
+// first inserted row or column; a negative place other than -1 inserts nothing and leaves
+// the selection. Sheet: 3 data rows, 2 data columns, "end" in the last row and column.
+TEST_F(ScriptRunEffectsTest, InsertsAtPlacesOutsideTheSheet) {
+  const struct {
+    const char* name;
+    bool rows;
+    int32_t at;
+    uint64_t rowsAfter, colsAfter;
+    Range selected;
+  } cases[] = {
+      {"row far past the end", true, 2000000000, 6, 3, Range{4, 0, 4, 0}},
+      {"row just past the end", true, 5, 6, 3, Range{4, 0, 4, 0}},
+      {"negative row", true, -3, 4, 3, Range{2, 2, 2, 2}},
+      {"column past the end", false, 50, 4, 5, Range{0, 3, 0, 3}},
+      {"negative column", false, -3, 4, 3, Range{2, 2, 2, 2}},
+  };
+  for (Engine engine : {Exprtk, C, Python}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(kEngineNames[engine]) + ", " + c.name);
+      start();
+      doc = currentDocument();
+      doc->mCore.resize(4, 3);
+      for (int32_t i = 1; i < 3; ++i) doc->mCore.setText(3, i, u"end");
+      for (int32_t i = 1; i < 4; ++i) doc->mCore.setText(i, 2, u"end");
+      const std::u16string call =
+          std::u16string(c.rows ? u"insert_row(" : u"insert_col(") + utf8ToWide(std::to_string(c.at)) + u", 2)";
+      script(1, 1, kindOf(engine), scriptFor(engine, call, u"Morvel." + call, call + u";"));
+      select(Range{2, 2, 2, 2});
+      keys(VK_F5);
+      EXPECT_EQ(doc->mCore.mRowCount, c.rowsAfter);
+      EXPECT_EQ(doc->mCore.mColCount, c.colsAfter);
+      EXPECT_EQ(doc->mCore.getText(3, 1), u"end");
+      EXPECT_EQ(doc->mCore.getText(1, 2), u"end");
+      EXPECT_EQ(doc->mCore.cellAt(1, 1)->kind, kindOf(engine)) << "the script cell stays";
+      const Range& s = doc->mSelection.range;
+      EXPECT_EQ(s, c.selected);
+      EXPECT_LT(uint64_t(s.bottom), doc->mCore.mRowCount);
+      EXPECT_LT(uint64_t(s.right), doc->mCore.mColCount);
+      TearDown();
+      SetUp();
+    }
+  }
+}
+
+// A script cell that inserts a row or column before itself runs once: the run goes on
+// after it, where its neighbour (which adds 100) now is. The inserting cell stops
+// inserting after five runs, so a run that reaches it again ends. The count is kept in
+// cell (0, 0), which inserts at 1 never move. F8 over the two cells does the same.
+TEST_F(ScriptRunEffectsTest, CellsMovedByTheirOwnInsertRunOnce) {
+  for (Engine engine : {Exprtk, C, Python}) {
+    for (bool rows : {true, false}) {
+      for (int vk : {VK_F5, VK_F8}) {
+        SCOPED_TRACE(std::string(kEngineNames[engine]) + (rows ? ", rows" : ", columns") +
+                     (vk == VK_F5 ? ", F5" : ", F8"));
+        const std::u16string insert = rows ? u"insert_row(1, 1)" : u"insert_col(1, 1)";
+        start();
+        doc = currentDocument();
+        doc->mCore.resize(4, 5);
+        script(2, 2, kindOf(engine),
+               scriptFor(engine, u"set(0,0,get(0,0)+1); if (get(0,0) < 5) { " + insert + u" };",
+                         u"n = Morvel.get(0, 0) + 1\nMorvel.set(0, 0, n)\nif n < 5:\n    Morvel." + insert + u"\n",
+                         u"get(0, 0, &n); n += 1; set(0, 0, n); if (n < 5) " + insert + u";"));
+        script(2, 3, CELL_EXPRTK, u"set(0,0,get(0,0)+100)");
+        select(Range{2, 2, 2, 3});
+        keys(vk);
+        EXPECT_EQ(doc->mCore.getText(0, 0), u"101");
+        EXPECT_EQ(doc->mCore.mRowCount, rows ? 5u : 4u);
+        EXPECT_EQ(doc->mCore.mColCount, rows ? 5u : 6u);
+        EXPECT_EQ(doc->mCore.cellAt(rows ? 3 : 2, rows ? 2 : 3)->kind, kindOf(engine)) << "moved with the insert";
+        EXPECT_FALSE(IsWindowVisible(doc->mOutputDlg)) << wideToUtf8(doc->mOutput.shownText);
+        TearDown();
+        SetUp();
+      }
+    }
+  }
+}
+
+}  // namespace
