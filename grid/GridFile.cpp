@@ -212,11 +212,11 @@ bool CGrid::saveWhole(const std::u16string& path, bool all, bool intoBook) {
     message(u"保存文件失败：" + path);
     return false;
   }
-  mComManag.collect();
   return true;
 }
 
 void CGrid::adoptSavedPath(const std::u16string& path) {
+  mComManag.collect();  // its file now holds what it shows
   mPath = path;
   // The document is no longer a page of the file it came from.
   mPage.resetState();
@@ -230,7 +230,7 @@ void CGrid::saveFiltered(bool reusePath) {
   if (reusePath && !mPath.empty()) {
     // The document's own file: a workbook's sheet takes the visible rows inside its book,
     // so the book's other sheets stay.
-    saveWhole(mPath, false, fileKind(mPath) == FILE_EXCEL && !mSheetName.empty());
+    if (saveWhole(mPath, false, fileKind(mPath) == FILE_EXCEL && !mSheetName.empty())) mComManag.collect();
     return;
   }
   const std::u16string chosen = askSavePath(mHwnd, mPath);

@@ -87,14 +87,16 @@ static bool runExprtkText(ScriptDocument& doc, int32_t row, int32_t col, const s
   else binding.bindIntoHost(host, core);
 
   // What the commit slot needs, behind one pointer (the slot then holds no allocation).
+  // A write marks the document at once: a save that the script calls after it (which
+  // commits first) then writes the values and clears the mark.
   struct Commit {
     ScriptDocument& doc;
     ExprtkBinding& binding;
-    bool wrote = false;
   } commit{doc, binding};
   host.commitVariables = [c = &commit] {
     if (c->doc.mExprtkHost.mEnded) return;  // open_file replaced the sheet: nothing goes back
-    if (c->binding.writeBack(*c->doc.scriptOps().mCore)) c->wrote = true;
+    CGridOps& ops = c->doc.scriptOps();
+    if (c->binding.writeBack(*ops.mCore) && ops.mComManag) ops.mComManag->markOutsideChange();
   };
   // The binding ends with this frame, also when a callback throws out of the script.
   struct CommitReset {
@@ -127,7 +129,6 @@ static bool runExprtkText(ScriptDocument& doc, int32_t row, int32_t col, const s
     }
   }
   host.commitVariables();
-  if (commit.wrote && ops.mComManag) ops.mComManag->markOutsideChange();
   return compiled;
 }
 

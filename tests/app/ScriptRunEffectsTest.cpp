@@ -1,5 +1,6 @@
-// Scripts that change the sheet from inside a run, through the whole program: inserts at
-// places outside the sheet, inserts before the running cell during F5 and F8.
+// Scripts that change the sheet or its file from inside a run, through the whole program:
+// inserts at places outside the sheet, inserts before the running cell during F5 and F8,
+// save and save-as from a script.
 #include <string>
 
 #include "tests/app/AppFixture.h"
@@ -60,8 +61,8 @@ TEST_F(ScriptRunEffectsTest, InsertsAtPlacesOutsideTheSheet) {
       doc->mCore.resize(4, 3);
       for (int32_t i = 1; i < 3; ++i) doc->mCore.setText(3, i, u"end");
       for (int32_t i = 1; i < 4; ++i) doc->mCore.setText(i, 2, u"end");
-      const std::u16string call =
-          std::u16string(c.rows ? u"insert_row(" : u"insert_col(") + utf8ToWide(std::to_string(c.at)) + u", 2)";
+      const std::u16string call = std::u16string(c.rows ? u"insert_row(" : u"insert_col(") +
+                                  utf8ToWide(std::to_string(c.at)) + u", 2)";
       script(1, 1, kindOf(engine), scriptFor(engine, call, u"Morvel." + call, call + u";"));
       select(Range{2, 2, 2, 2});
       keys(VK_F5);
@@ -111,6 +112,30 @@ TEST_F(ScriptRunEffectsTest, CellsMovedByTheirOwnInsertRunOnce) {
       }
     }
   }
+}
+
+// save_as from a script writes a copy: the document keeps its path and its modified
+// mark, and its own file is untouched. A cell assigned before save() is in the saved
+// file, and the document is left saved.
+TEST_F(ScriptRunEffectsTest, ScriptSaveAsWritesACopyAndSaveLeavesTheDocumentSaved) {
+  testsupport::writeBytes(dir.native("own.csv"), "1,x\n");
+  start(quoted(dir.path("own.csv")));
+  doc = currentDocument();
+  ASSERT_EQ(doc->mPath, dir.path("own.csv"));
+  script(1, 2, CELL_EXPRTK, u"set(1,1,5); save_as('" + dir.path("copy.csv") + u"')");
+  keys(VK_F5);
+  EXPECT_EQ(testsupport::readBytes(dir.native("own.csv")), "1,x\n");
+  EXPECT_EQ(testsupport::readBytes(dir.native("copy.csv")).substr(0, 2), "5,");
+  EXPECT_EQ(doc->mPath, dir.path("own.csv"));
+  EXPECT_EQ(titles(), std::vector<std::u16string>{u"own.csv"});
+  EXPECT_TRUE(doc->mComManag.modified());
+  EXPECT_TRUE(gTabStrip.tabs[0].modified);
+
+  script(1, 2, CELL_EXPRTK, u"A1 := 7; save()");
+  keys(VK_F5);
+  EXPECT_EQ(testsupport::readBytes(dir.native("own.csv")).substr(0, 2), "7,");
+  EXPECT_FALSE(doc->mComManag.modified());
+  EXPECT_FALSE(gTabStrip.tabs[0].modified);
 }
 
 }  // namespace
