@@ -65,7 +65,8 @@ SystemScriptWindow* showSystemScriptWnd(CGridOps* document, HWND owner) {
   };
   const CDataCore& core = *document->mCore;
   ed.setText(core.poolText(core.mAttrs[ATTR_PYTHON_SCRIPT].value));
-  ed.scrollToCaret();
+  // The caret shown at the end of the text, where typing goes.
+  ed.updateCaret();
   InvalidateRect(ed.hwnd, nullptr, FALSE);
   gSystemScriptWindows.push_back(w);
   return w;

@@ -1,8 +1,9 @@
 // Scripts that change the sheet or its file from inside a run, through the whole program:
 // inserts at places outside the sheet, inserts before the running cell during F5 and F8,
-// save and save-as from a script.
+// save and save-as from a script, and where the system-script window shows its caret.
 #include <string>
 
+#include "controls/TextEditor.h"
 #include "tests/app/AppFixture.h"
 
 namespace {
@@ -136,6 +137,24 @@ TEST_F(ScriptRunEffectsTest, ScriptSaveAsWritesACopyAndSaveLeavesTheDocumentSave
   EXPECT_EQ(testsupport::readBytes(dir.native("own.csv")).substr(0, 2), "7,");
   EXPECT_FALSE(doc->mComManag.modified());
   EXPECT_FALSE(gTabStrip.tabs[0].modified);
+}
+
+// The system-script window opens with its caret shown at the end of the stored script,
+// where typing goes.
+TEST_F(ScriptRunEffectsTest, SystemScriptWindowShowsItsCaretAtTheEnd) {
+  start();
+  doc = currentDocument();
+  doc->mCore.setAttrText(ATTR_PYTHON_SCRIPT, u"a = 1\nbb = 22");
+  ASSERT_TRUE(choose(32946));
+  auto* editor = reinterpret_cast<CCText*>(GetWindowLongPtrW(GetFocus(), GWLP_USERDATA));
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(editor->shownText, u"a = 1\nbb = 22");
+  ASSERT_EQ(editor->caret, editor->shownText.size());
+  const POINT end = editor->caretPoint(editor->caret);
+  POINT shown{};
+  ASSERT_TRUE(GetCaretPos(&shown));
+  EXPECT_EQ(shown.x, end.x);
+  EXPECT_EQ(shown.y, end.y);
 }
 
 }  // namespace
