@@ -37,7 +37,6 @@ void CGrid::selectCell(int32_t row, int32_t col) {
 }
 
 void CGrid::selectAll() {
-  if (mSelection.range == Range{0, 0, 0, 0} && mSelection.anchorRow == 0 && mSelection.anchorCol == 0) return;
   mSelection.anchorRow = mSelection.anchorCol = 0;
   mSelection.range = Range{0, 0, 0, 0};
   invalidate();
@@ -96,13 +95,13 @@ void CGrid::onKeyDown(WPARAM key) {
     case VK_TAB:
     case VK_RIGHT:
       if (r.right >= cols - 1) return;
-      selectCell(std::max(r.top, 1), r.left + 1);
+      selectCell(r.top, r.left + 1);
       invalidate();
       return;
     case VK_RETURN:
     case VK_DOWN:
       if (r.bottom >= rows - 1) return;
-      selectCell(r.top + 1, std::max(r.left, 1));
+      selectCell(r.top + 1, r.left);
       invalidate();
       return;
     case VK_PRIOR: pageMove(false); return;
@@ -126,7 +125,10 @@ void CGrid::onKeyDown(WPARAM key) {
 }
 
 void CGrid::pageMove(bool down) {
-  const int32_t row = std::max(mSelection.range.top, 1), col = std::max(mSelection.range.left, 1);
+  // Whole columns page from their header row; whole rows stay whole rows.
+  const Range& r = mSelection.range;
+  const bool single = r.top < 0 || r.left < 0;  // stands for the cell (1, 1)
+  const int32_t row = single ? 1 : r.top, col = single ? 1 : r.left;
   const int32_t rows = static_cast<int32_t>(mCore.mRowCount);
   if (!down && row < 2) return;
   if (down && row >= rows - 1) return;
@@ -138,7 +140,7 @@ void CGrid::pageMove(bool down) {
   const int64_t point = packPoint(POINT{c.left + 1, y});
   auto [targetRow, targetCol] = mView.cellAt(point, true);
   targetRow = std::max(targetRow, 1);
-  targetCol = std::max(targetCol, 1);
+  targetCol = col == 0 ? 0 : std::max(targetCol, 1);
   mSelection.anchorRow = targetRow;
   mSelection.anchorCol = targetCol;
   mSelection.range = Range{targetRow, targetCol, targetRow, targetCol};

@@ -672,7 +672,7 @@ bool CGridView::keyEnd() {
     return true;
   }
   if (r.left >= colCount() - 1) return false;
-  selectCell(std::max(r.top, 1), colCount() - 1);
+  selectCell(r.top, colCount() - 1);
   return true;
 }
 
@@ -684,20 +684,20 @@ bool CGridView::keyHome() {
     return true;
   }
   if (r.left < 2) return false;
-  selectCell(std::max(r.top, 1), 1);
+  selectCell(r.top, 1);
   return true;
 }
 
 bool CGridView::keyLeft() {
   const Range& r = mSelection->range;
   if (r.left < 2) return false;
-  selectCell(std::max(r.top, 1), r.left - 1);
+  selectCell(r.top, r.left - 1);
   return true;
 }
 
 bool CGridView::keyUp() {
   const Range& r = mSelection->range;
   if (r.top < 2) return false;
-  selectCell(r.top - 1, std::max(r.left, 1));
+  selectCell(r.top - 1, r.left);
   return true;
 }

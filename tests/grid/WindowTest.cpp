@@ -39,6 +39,20 @@ TEST_F(WindowTest, KeysMoveTheSelectionAndStopAtTheEdges) {
       {"Ctrl+End", {5, 7, 5, 7}, VK_END, testdriver::Ctrl, {299, 25, 299, 25}},
       {"Page Up at row 1", {1, 4, 1, 4}, VK_PRIOR, 0, {1, 4, 1, 4}},
       {"Page Down at the last row", {299, 4, 299, 4}, VK_NEXT, 0, {299, 4, 299, 4}},
+      // Whole columns move across as whole columns, whole rows up and down as whole rows.
+      {"Right from whole column C", {0, 3, 0, 3}, VK_RIGHT, 0, {0, 4, 0, 4}},
+      {"Tab from whole columns C to E", {0, 3, 0, 5}, VK_TAB, 0, {0, 4, 0, 4}},
+      {"Left from whole column C", {0, 3, 0, 3}, VK_LEFT, 0, {0, 2, 0, 2}},
+      {"Shift+Tab from whole column C", {0, 3, 0, 3}, VK_TAB, testdriver::Shift, {0, 2, 0, 2}},
+      {"Home from whole column C", {0, 3, 0, 3}, VK_HOME, 0, {0, 1, 0, 1}},
+      {"End from whole column C", {0, 3, 0, 3}, VK_END, 0, {0, 25, 0, 25}},
+      {"Up from whole row 5", {5, 0, 5, 0}, VK_UP, 0, {4, 0, 4, 0}},
+      {"Shift+Return from whole row 5", {5, 0, 5, 0}, VK_RETURN, testdriver::Shift, {4, 0, 4, 0}},
+      {"Down from whole rows 5 to 7", {5, 0, 7, 0}, VK_DOWN, 0, {6, 0, 6, 0}},
+      {"Right from the whole sheet", {0, 0, 0, 0}, VK_RIGHT, 0, {0, 1, 0, 1}},
+      {"Return from the whole sheet", {0, 0, 0, 0}, VK_RETURN, 0, {1, 0, 1, 0}},
+      {"Up from whole row 1", {1, 0, 1, 0}, VK_UP, 0, {1, 0, 1, 0}},
+      {"Page Up from whole column C", {0, 3, 0, 3}, VK_PRIOR, 0, {0, 3, 0, 3}},
   };
   for (const auto& c : cases) {
     select(c.from);
@@ -55,6 +69,29 @@ TEST_F(WindowTest, PageDownMovesByThePaneHeight) {
   EXPECT_GT(view().mMainPane.scrollY, 0);
   key(VK_PRIOR);
   EXPECT_EQ(range().top, 1);
+  // Whole rows page as whole rows.
+  select({5, 0, 5, 0});
+  key(VK_NEXT);
+  EXPECT_NEAR(range().top, 5 + page, 1);
+  EXPECT_EQ(range(), (Range{range().top, 0, range().top, 0}));
+  key(VK_PRIOR);
+  EXPECT_NEAR(range().top, 5, 1);
+  EXPECT_EQ(range(), (Range{range().top, 0, range().top, 0}));
+}
+
+TEST_F(WindowTest, CtrlARepaintsAlsoWhenTheWholeSheetIsSelected) {
+  for (Range from : {Range{2, 2, 2, 2}, Range{0, 0, 0, 0}}) {
+    select(from);
+    testdriver::pumpUntilIdle();
+    ValidateRect(grid->mHwnd, nullptr);
+    testdriver::keyDown(VK_CONTROL);
+    SendMessageW(grid->mHwnd, WM_KEYDOWN, 'A', 0);
+    RECT dirty{};
+    EXPECT_TRUE(GetUpdateRect(grid->mHwnd, &dirty, FALSE)) << from.top;
+    testdriver::keyUp(VK_CONTROL);
+    testdriver::pumpUntilIdle();
+    EXPECT_EQ(range(), (Range{0, 0, 0, 0}));
+  }
 }
 
 TEST_F(WindowTest, MouseSelectsCellsHeadersAndExtends) {
