@@ -134,8 +134,9 @@ FindHit findFrom(const CGrid& grid, const FindPattern& pattern, bool forward) {
   const int64_t cols = static_cast<int64_t>(core.mColCount);
   const int64_t rows = static_cast<int64_t>(core.mRowCount);
   const Range r = grid.mSelection.toRange(core);
-  // A column beyond the sheet's last stands for the last: the same cells come before and after it.
-  const int64_t col = std::min<int64_t>(r.left, std::max<int64_t>(cols - 1, 0));
+  // A column beyond the sheet's last stands for the place just after the row's last cell:
+  // that cell comes before it and the next row's first after it.
+  const int64_t col = std::min<int64_t>(r.left, cols);
   const CellIndex here = int64_t(r.top) * cols + col;
   const CellIndex first = cols + 1, end = rows * cols;
   FindHit hit = forward ? findCell(core, pattern, here + 1, end, true)

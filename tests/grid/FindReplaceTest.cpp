@@ -151,6 +151,16 @@ TEST_F(FindTest, FindWrapsRoundAndReportsWhatItFound) {
   select(2, 1);
   grid->findNext();
   EXPECT_EQ(current(), std::make_pair(2, 4));
+  // From beyond the last column, without wrapping: the row's last column lies before it,
+  // the next row after it.
+  core().setText(3, 1, u"k");
+  grid->mWrapAround = 0;
+  select(2, 7);
+  grid->findPrev();
+  EXPECT_EQ(current(), std::make_pair(2, 4));
+  select(2, 7);
+  grid->findNext();
+  EXPECT_EQ(current(), std::make_pair(3, 1));
   testsupport::pictureFolder("grid");
   testdriver::saveWindowPng(grid->mFindDlg, testsupport::picturePath("grid", "find_dialog.png").string());
 }
