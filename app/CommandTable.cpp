@@ -36,13 +36,6 @@ namespace {
 // The document's own operation for `id` (the grid's command table).
 void onDocument(CGrid* current, UINT id) { current->onCommand(id); }
 
-// Delete duplicates: nothing for one cell, else the document's dialog.
-void deleteDuplicates(CGrid* current, UINT id) {
-  const Range& r = current->selection().range;
-  if (r.top != 0 && r.left != 0 && r.top == r.bottom && r.left == r.right) return;
-  current->onCommand(id);
-}
-
 // Every modified tab saved in tab order; a document saved to a new path renames its tab
 // itself, as the save and Save As commands do.
 void saveAll(CGrid*, UINT) {
@@ -122,7 +115,7 @@ std::vector<CommandRow> buildTable() {
       {ID_HELP, false, help},
       {ID_PAGED_OPEN, false, pagedOpen},
       {ID_FIND_MATCH, true, [](CGrid*, UINT) { showFindMatchDialog(gMainWnd); }},
-      {ID_DELETE_DUPLICATES, true, deleteDuplicates},
+      {ID_DELETE_DUPLICATES, true, onDocument},
       {ID_SAVE_ALL, true, saveAll},
       {ID_TWO_TABLE_DEDUPE, false, [](CGrid*, UINT) { showTwoTableDedupeDialog(gMainWnd); }},
       {ID_SYSTEM_SCRIPT, false, systemScript},

@@ -11,6 +11,12 @@ void registerFindFilterCommands() {
       {ID_REPLACE, [](CGrid& g) { g.showReplace(); }},
       {ID_REPLACE_NEXT, [](CGrid& g) { g.replaceNext(); }},
       {ID_REPLACE_ALL, [](CGrid& g) { g.replaceAll(); }},
-      {ID_DELETE_DUPLICATES, [](CGrid& g) { g.showDeleteDuplicates(); }},
+      {ID_DELETE_DUPLICATES,
+       [](CGrid& g) {
+         // Nothing to compare within one cell.
+         const Range& r = g.mSelection.range;
+         if (r.top != 0 && r.left != 0 && r.top == r.bottom && r.left == r.right) return;
+         g.showDeleteDuplicates();
+       }},
   });
 }

@@ -64,6 +64,7 @@ TEST_F(DedupeDialogTest, ColumnsAreListedAndTickedFromTheSelection) {
       {Range{1, 2, 3, 3}, {"全选", "A", "B*", "C*", "D"}},
       {Range{0, 0, 0, 0}, {"全选", "A*", "B*", "C*", "D*"}},
       {Range{2, 0, 3, 0}, {"全选", "A", "B", "C", "D"}},  // whole rows
+      {Range{2, 3, 2, 3}, {}},                            // one cell: no dialog
   };
   for (const Case& c : cases) {
     grid->mSelection.range = c.selection;
