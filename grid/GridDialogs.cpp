@@ -141,7 +141,7 @@ INT_PTR CALLBACK tableSizeDialogProc(HWND dialog, UINT message, WPARAM wParam, L
             return TRUE;
           }
           if (readInt32(fieldText(dialog, IDC_SIZE_COLS, 255), cols) == FieldNumber::OutOfRange) {
-            refuse(dialog, kOutOfRange, IDC_SIZE_ROWS);
+            refuse(dialog, kOutOfRange, IDC_SIZE_COLS);
             return TRUE;
           }
           if (cols <= 1) {

@@ -121,7 +121,7 @@ INT_PTR CALLBACK pageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       uint64_t s = 0, r = 0;
       fieldNumber(dialog, IDC_PAGE_START, s);
       fieldNumber(dialog, IDC_PAGE_ROWS, r);
-      SetDlgItemTextW(dialog, IDC_PAGE_START, decimal(s < r ? 1 : std::max<uint64_t>(s - r, 1)).c_str());
+      SetDlgItemTextW(dialog, IDC_PAGE_START, decimal(s < r ? 1 : s - r).c_str());
       return TRUE;
     }
     case IDC_PAGE_NEXT: {

@@ -253,23 +253,27 @@ TEST_F(CommandsTest, TableSizeRefusesWithItsMessagesAndResizesAsOneCommand) {
   struct Case {
     std::u16string rows, cols;
     std::u16string message;  // empty: accepted
+    int focus;               // the field that has the focus after the message
   } cases[] = {
-      {u"1", u"5", u"系统行占一行，所以表格行数必须大于等于2行！"},
-      {u"10", u"1", u"系统列占一列，所以表格列数必须大于等于2列！"},
-      {u"10", u"32769", u"表格列数必须小于32768列！"},
-      {u"4294967298", u"5", u"输入的数字超出范围！"},
-      {u"10", u"4294967298", u"输入的数字超出范围！"},
-      {u"10", u"32768", u""},
+      {u"1", u"5", u"系统行占一行，所以表格行数必须大于等于2行！", 1007},
+      {u"10", u"1", u"系统列占一列，所以表格列数必须大于等于2列！", 1007},
+      {u"10", u"32769", u"表格列数必须小于32768列！", 1007},
+      {u"4294967298", u"5", u"输入的数字超出范围！", 1007},
+      {u"10", u"4294967298", u"输入的数字超出范围！", 1008},
+      {u"10", u"32768", u"", 0},
   };
   fresh(300, 26);
   for (const auto& c : cases) {
     const size_t shown = answers.calls().size();
     answers.answer(u"DialogBoxParamW", IDOK, {u"1007=" + c.rows, u"1008=" + c.cols});
+    int focused = 0;
     if (!c.message.empty()) {
       answers.answer(u"MessageBoxW", IDOK);
+      answers.actFirst(u"DialogBoxParamW", [&] { focused = GetDlgCtrlID(GetFocus()); });
       answers.answer(u"DialogBoxParamW", IDCANCEL);
     }
     command(ID_TABLE_SIZE);
+    EXPECT_EQ(focused, c.focus) << u8(c.rows) << "x" << u8(c.cols);
     const auto texts = messages(answers, shown);
     if (c.message.empty()) {
       EXPECT_TRUE(texts.empty());

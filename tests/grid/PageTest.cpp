@@ -62,6 +62,7 @@ TEST_F(PageTest, DialogCountsRowsAndPagesThroughThem) {
   } cases[] = {
       {"previous from 300000 by 500000", u"300000", u"500000", 1032, u"1"},
       {"previous from 1000000 by 500000", u"1000000", u"500000", 1032, u"500000"},
+      {"previous from the page size", u"500000", u"500000", 1032, u"0"},
       {"next within the count", u"1", u"10000", 1033, u"10001"},
       {"next past the count", u"20001", u"10000", 1033, u"20001"},
   };
