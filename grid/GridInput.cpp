@@ -217,8 +217,10 @@ bool CGrid::onLButtonDown() {
       changed = extendSelection(p);
     } else {
       const auto [row, col] = mView.cellAt(packPoint(p), false);
-      if (!(mSelection.range == Range{row, col, row, col} && mSelection.anchorRow == row &&
-            mSelection.anchorCol == col)) {
+      // A sheet without rows or columns has no cell under the point.
+      const bool onCell = row >= 0 && col >= 0;
+      if (onCell && !(mSelection.range == Range{row, col, row, col} && mSelection.anchorRow == row &&
+                      mSelection.anchorCol == col)) {
         mSelection.anchorRow = row;
         mSelection.anchorCol = col;
         mSelection.range = Range{row, col, row, col};
@@ -276,7 +278,7 @@ bool CGrid::extendSelection(POINT point) {
   }
   bool changed = false;
   const uint64_t cell = cellPos(row, col);
-  if (cell != mView.mLastCell) {
+  if (row >= 0 && col >= 0 && cell != mView.mLastCell) {
     mView.mLastCell = cell;
     mSelection.extendTo(cell);
     changed = true;

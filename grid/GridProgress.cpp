@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <mutex>
 
 #include "controls/InputState.h"
@@ -218,4 +219,21 @@ void postSaved(CGridView* view, iComManag*, intptr_t) {
   if (grid) PostMessageW(GetParent(grid), WM_TAB_MODIFIED, reinterpret_cast<WPARAM>(grid), 0);
 }
 
-void notifyRefresh(CGridView* view) { view->refresh(); }
+namespace {
+
+// Pulls rows and columns of the selection beyond the sheet's last back to its last (row or
+// column 1 on a sheet without data rows or columns), so that the selection outlives a
+// sheet that shrank. Whole rows and columns keep their 0.
+void keepInside(Selection& s, const DocHeader& sheet) {
+  const int32_t lastRow = std::max(static_cast<int32_t>(sheet.mRowCount) - 1, 1);
+  const int32_t lastCol = std::max(static_cast<int32_t>(sheet.mColCount) - 1, 1);
+  for (int32_t* row : {&s.anchorRow, &s.range.top, &s.range.bottom}) *row = std::min(*row, lastRow);
+  for (int32_t* col : {&s.anchorCol, &s.range.left, &s.range.right}) *col = std::min(*col, lastCol);
+}
+
+}  // namespace
+
+void notifyRefresh(CGridView* view) {
+  if (view->mSelection && view->mCore) keepInside(*view->mSelection, *view->mCore);
+  view->refresh();
+}

@@ -667,7 +667,7 @@ bool CGridView::keyEnd() {
   const Range& r = mSelection->range;
   if (ctrlDown()) {
     const int32_t row = rowCount() - 1, col = colCount() - 1;
-    if (r == Range{row, col, row, col}) return false;
+    if (row < 1 || col < 1 || r == Range{row, col, row, col}) return false;  // no cell, or already there
     selectCell(row, col);
     return true;
   }

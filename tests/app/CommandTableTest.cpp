@@ -396,12 +396,13 @@ TEST_F(CommandTableTest, SortScopeOpenSaveAllAndBatchFilterRules) {
   EXPECT_EQ(gTabStrip.current, 1);
   EXPECT_EQ(gTabStrip.tabs.size(), 4u);
 
-  // Batch filter with the first tab current: the others take its selection.
+  // Batch filter with the first tab current: the others take its selection (a column
+  // all of them have).
   gTabStrip.activate(0);
-  select({0, 2, 0, 2});
+  select({0, 1, 0, 1});
   choose(32956);
   for (CGrid* d : allDocuments()) {
-    EXPECT_EQ(d->mSelection.range, (Range{0, 2, 0, 2}));
+    EXPECT_EQ(d->mSelection.range, (Range{0, 1, 0, 1}));
     EXPECT_EQ(d->mBatchFilter, 1);
   }
 

@@ -290,6 +290,55 @@ TEST_F(CommandsTest, TableSizeRefusesWithItsMessagesAndResizesAsOneCommand) {
   EXPECT_EQ(answers.unanswered(), 0u);
 }
 
+TEST_F(CommandsTest, ASheetThatShrinksPullsTheSelectionBackIntoIt) {
+  testdriver::AnswerScript answers;
+  struct Case {
+    const char* name;
+    Range before;
+    std::function<void()> shrink;
+    Range after;
+  } cases[] = {
+      {"a cell below the new last row",
+       {22, 4, 22, 4},
+       [&] {
+         answers.answer(u"DialogBoxParamW", IDOK, {u"1007=5", u"1008=3"});
+         command(ID_TABLE_SIZE);
+       },
+       {4, 2, 4, 2}},
+      {"whole columns beyond the new last one",
+       {0, 3, 0, 4},
+       [&] {
+         answers.answer(u"DialogBoxParamW", IDOK, {u"1007=30", u"1008=3"});
+         command(ID_TABLE_SIZE);
+       },
+       {0, 2, 0, 2}},
+      {"a block in added columns, undone",
+       {2, 20, 3, 28},
+       [this] {
+         command(ID_ADD_COLS);
+         select({2, 20, 3, 28});
+         command(ID_UNDO);
+       },
+       {2, 5, 3, 5}},
+      {"everything, emptied",
+       {0, 0, 0, 0},
+       [this] {
+         command(ID_DELETE);
+         select({12, 3, 12, 3});
+         command(ID_UNDO);
+         command(ID_REDO);
+       },
+       {1, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    fresh(30, 6);
+    select(c.before);
+    c.shrink();
+    EXPECT_EQ(grid->mSelection.range, c.after) << c.name;
+  }
+  EXPECT_EQ(answers.unanswered(), 0u);
+}
+
 TEST_F(CommandsTest, SplitProposesACsvPathAndChecksItsFields) {
   struct Proposal {
     std::u16string path, proposed;

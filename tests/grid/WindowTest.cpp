@@ -1,5 +1,6 @@
 // The grid window: keys, mouse selection, border drags, double clicks, the wheel, scroll
 // bars, the context menu, menu marks and commands it does not handle.
+#include <functional>
 #include <string>
 
 #include "grid/ReadSettings.h"
@@ -77,6 +78,28 @@ TEST_F(WindowTest, PageDownMovesByThePaneHeight) {
   key(VK_PRIOR);
   EXPECT_NEAR(range().top, 5, 1);
   EXPECT_EQ(range(), (Range{range().top, 0, range().top, 0}));
+}
+
+TEST_F(WindowTest, ASheetWithoutCellsKeepsTheSelectionOnClicksAndKeys) {
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+  } cases[] = {
+      {"click in the cell area", [this] { clickAt(300, 200); }},
+      {"click on a column header", [this] { clickAt(300, 5); }},
+      {"click on a row header", [this] { clickAt(5, 200); }},
+      {"shift+click", [this] { clickAt(300, 200, testdriver::Shift); }},
+      {"Ctrl+End", [this] { key(VK_END, testdriver::Ctrl); }},
+      {"End", [this] { key(VK_END); }},
+      {"Right", [this] { key(VK_RIGHT); }},
+      {"Page Down", [this] { key(VK_NEXT); }},
+  };
+  sheet(0, 0);
+  for (const Case& c : cases) {
+    select({1, 1, 1, 1});
+    c.act();
+    EXPECT_EQ(range(), (Range{1, 1, 1, 1})) << c.name;
+  }
 }
 
 TEST_F(WindowTest, CtrlARepaintsAlsoWhenTheWholeSheetIsSelected) {
