@@ -49,10 +49,10 @@ class DocumentRandomTest : public AppTestInScratch {
   int32_t cols() const { return static_cast<int32_t>(doc->mCore.mColCount); }
   void note(const std::string& step) { steps.push_back(step); }
 
-  // A small delimited file: none to 30 rows of up to 4 columns, numbers, texts, repeats
-  // and empty fields.
+  // A small delimited file of up to 4 columns, numbers, texts, repeats and empty fields: a
+  // quarter of them empty, a quarter of a few lines, half long enough for long stretches of
+  // hidden rows.
   std::u16string writeFile() {
-    // A quarter empty, a quarter of a few lines, half long enough for long hidden stretches.
     const int size = pick(4), fields = 1 + pick(4);
     const int lines = size == 0 ? 0 : size == 1 ? 1 + pick(10) : 17 + pick(44);
     std::string text;
@@ -75,22 +75,23 @@ class DocumentRandomTest : public AppTestInScratch {
 
   // Answers every blocking call of the session: questions no, dialogs as the step chose.
   void answerCalls() {
-    platform::setBlockingHook([this](const platform::BlockingCall& call) -> std::optional<platform::BlockingAnswer> {
-      if (call.kind == u"MessageBoxW") {
-        const bool question = call.args.at(0).find(u"是否") != std::u16string::npos;
-        return platform::BlockingAnswer{question ? IDNO : IDOK, {}};
-      }
-      if (call.kind == u"TrackPopupMenu") {
-        if (call.args.size() <= 2) return platform::BlockingAnswer{0, {}};
-        const std::u16string& item = call.args[2 + pick(int(call.args.size()) - 2)];
-        const UINT id = UINT(std::stoul(u8(item.substr(0, item.find(u' ')))));
-        if (!allowed(id)) return platform::BlockingAnswer{0, {}};
-        note("  context menu " + std::to_string(id));
-        return platform::BlockingAnswer{LONG_PTR(id), {}};
-      }
-      if (call.kind == u"DialogBoxParamW") return dialogAnswer(call.args.at(0));
-      return platform::BlockingAnswer{0, {}};
-    });
+    platform::setBlockingHook(
+        [this](const platform::BlockingCall& call) -> std::optional<platform::BlockingAnswer> {
+          if (call.kind == u"MessageBoxW") {
+            const bool question = call.args.at(0).find(u"是否") != std::u16string::npos;
+            return platform::BlockingAnswer{question ? IDNO : IDOK, {}};
+          }
+          if (call.kind == u"TrackPopupMenu") {
+            if (call.args.size() <= 2) return platform::BlockingAnswer{0, {}};
+            const std::u16string& item = call.args[2 + pick(int(call.args.size()) - 2)];
+            const UINT id = UINT(std::stoul(u8(item.substr(0, item.find(u' ')))));
+            if (!allowed(id)) return platform::BlockingAnswer{0, {}};
+            note("  context menu " + std::to_string(id));
+            return platform::BlockingAnswer{LONG_PTR(id), {}};
+          }
+          if (call.kind == u"DialogBoxParamW") return dialogAnswer(call.args.at(0));
+          return platform::BlockingAnswer{0, {}};
+        });
   }
   platform::BlockingAnswer dialogAnswer(const std::u16string& id) {
     if (id == u"130") {  // table size
@@ -107,13 +108,14 @@ class DocumentRandomTest : public AppTestInScratch {
   bool allowed(UINT id) const {
     if (!kSortsOverHiddenRows && (id == ID_SORT_UP || id == ID_SORT_DOWN || id == ID_DELETE_DUPLICATES))
       return false;
-    if (!kInsertsIntoEmptySheets && (id == ID_INSERT1 || id == ID_INSERT2) && (rows() < 2 || cols() < 2)) return false;
-    return id != ID_ADD_ROWS && id != ID_PAGED_OPEN;
+    if (!kInsertsIntoEmptySheets && (id == ID_INSERT1 || id == ID_INSERT2) && (rows() < 2 || cols() < 2))
+      return false;
+    return id != ID_ADD_ROWS;  // 300 rows more and the sheet is small no longer
   }
 
   // ---- the steps ----
 
-  // A client point of the grid window; a third of them over the header strips.
+  // A client point of the grid window; half of them over the header strips.
   POINT anyPoint() {
     const RECT& r = doc->mRect;
     int x = pick(std::max<int>(1, r.right)), y = pick(std::max<int>(1, r.bottom));
@@ -162,7 +164,7 @@ class DocumentRandomTest : public AppTestInScratch {
     pump();
     choose(ID_HIDE);
   }
-  // The whole sheet sorted by its first column with Alt+A or Alt+D.
+  // The whole sheet sorted with Alt+A or Alt+D.
   void sortAll() {
     if (!kSortsOverHiddenRows) return;
     const int letter = pick(2) ? 'A' : 'D';
@@ -190,12 +192,14 @@ class DocumentRandomTest : public AppTestInScratch {
     const int delta = pick(2) ? 1 : -1;
     note(std::string(zoom ? "ctrl+" : shift ? "shift+" : "") + "wheel " + std::to_string(delta));
     const POINT p = screen(anyPoint());
-    testdriver::holding(zoom ? testdriver::Ctrl : shift ? testdriver::Shift : testdriver::None,
+    testdriver::holding(zoom    ? testdriver::Ctrl
+                        : shift ? testdriver::Shift
+                                : testdriver::None,
                         [&] { testdriver::wheel(p, delta); });
     pump();
   }
   void key() {
-    static const int moves[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_TAB, VK_RETURN,
+    static const int moves[] = {VK_LEFT, VK_RIGHT, VK_UP,    VK_DOWN, VK_TAB,   VK_RETURN,
                                 VK_HOME, VK_END,   VK_PRIOR, VK_NEXT, VK_DELETE};
     const int vk = moves[pick(std::size(moves))];
     const unsigned mods = chance(20) ? testdriver::Shift : chance(15) ? testdriver::Ctrl : testdriver::None;
@@ -219,12 +223,12 @@ class DocumentRandomTest : public AppTestInScratch {
     keys(letter, testdriver::Ctrl);
   }
   void menu() {
-    static const UINT ids[] = {ID_INSERT1,     ID_INSERT2,       ID_DELETE,         ID_CLEAR,      ID_HIDE,
-                               ID_HIDE,        ID_UNHIDE,        ID_FREEZE,         ID_FREEZE,     ID_SORT_UP,
-                               ID_SORT_DOWN,   ID_FILTER,        ID_ADD_COLS,       ID_TABLE_SIZE, ID_RESTORE_SIZES,
-                               ID_FORMULA_SUM, ID_FORMULA_COUNT, ID_DELETE_DUPLICATES, ID_GOTO,    ID_ZOOM_IN,
-                               ID_ZOOM_OUT,    ID_FIND_NEXT,     ID_FIND_PREV,      ID_REPLACE_ALL, ID_KIND_TEXT,
-                               ID_SELECT_ALL,  ID_UNDO,          ID_REDO,           ID_RUN_ALL};
+    static const UINT ids[] = {
+        ID_INSERT1,   ID_INSERT2,    ID_DELETE,        ID_CLEAR,       ID_HIDE,          ID_HIDE,
+        ID_UNHIDE,    ID_FREEZE,     ID_FREEZE,        ID_SORT_UP,     ID_SORT_DOWN,     ID_FILTER,
+        ID_ADD_COLS,  ID_TABLE_SIZE, ID_RESTORE_SIZES, ID_FORMULA_SUM, ID_FORMULA_COUNT, ID_DELETE_DUPLICATES,
+        ID_GOTO,      ID_ZOOM_IN,    ID_ZOOM_OUT,      ID_FIND_NEXT,   ID_FIND_PREV,     ID_REPLACE_ALL,
+        ID_KIND_TEXT, ID_SELECT_ALL, ID_UNDO,          ID_REDO,        ID_RUN_ALL};
     const UINT id = ids[pick(std::size(ids))];
     if (!allowed(id)) return;
     note("menu " + std::to_string(id));
@@ -263,17 +267,21 @@ class DocumentRandomTest : public AppTestInScratch {
     if (engine == 0) text = body;
     if (engine == 1) {
       kind = ID_KIND_C;
-      text = u"void set(int,int,double);void set_(int,int,const char*);void resize(int,int);"
-             u"int insert_row(int,int);int insert_col(int,int);int main(void){" +
-             body + u";return 0;}";
+      text =
+          u"void set(int,int,double);void set_(int,int,const char*);void resize(int,int);"
+          u"int insert_row(int,int);int insert_col(int,int);int main(void){" +
+          body + u";return 0;}";
     }
     if (engine == 2) {
       kind = ID_KIND_PYTHON;
       text = u"Morvel." + body;
     }
     const bool all = chance(50);
-    note("script " + std::string(engine == 0 ? "exprtk" : engine == 1 ? "C" : "Python") + " at " +
-         std::to_string(r.top) + "," + std::to_string(r.left) + ": " + u8(body) + (all ? " F5" : " F8"));
+    note("script " +
+         std::string(engine == 0   ? "exprtk"
+                     : engine == 1 ? "C"
+                                   : "Python") +
+         " at " + std::to_string(r.top) + "," + std::to_string(r.left) + ": " + u8(body) + (all ? " F5" : " F8"));
     SetFocus(doc->mHwnd);
     testdriver::typeText(text);
     pump();
