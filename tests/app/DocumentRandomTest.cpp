@@ -29,7 +29,7 @@ namespace {
 constexpr bool kSortsOverHiddenRows = false;
 // A script's insert_row or insert_col at or before its own cell makes the run visit that
 // cell again without end, and a place outside the sheet hangs or inserts elsewhere.
-constexpr bool kScriptInserts = false;
+constexpr bool kScriptInserts = true;
 // Inserting rows into a sheet without columns leaves rows without columns, and its undo
 // frees rows the sheet still holds.
 constexpr bool kInsertsIntoEmptySheets = false;
