@@ -45,12 +45,26 @@ void setShown(const WindowRef& w, int bar, bool shown) {
 
 bool validBar(int bar) { return bar == SB_HORZ || bar == SB_VERT; }
 
+// What a bar's picture is made of; empty when the bar is not shown.
+BarLayout pictureOf(const Window& w, int bar) {
+  const ScrollBar& b = w.bars[bar];
+  return b.shown ? layoutScrollBar(w, bar, b.pos) : BarLayout{};
+}
+
+bool samePicture(const BarLayout& a, const BarLayout& b) {
+  return a.bar.left == b.bar.left && a.bar.top == b.bar.top && a.bar.right == b.bar.right &&
+         a.bar.bottom == b.bar.bottom && a.vertical == b.vertical && a.enabled == b.enabled &&
+         a.length == b.length && a.arrow == b.arrow && a.thumbStart == b.thumbStart &&
+         a.thumbLength == b.thumbLength;
+}
+
 }  // namespace
 
 int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
   WindowRef w = findWindow(hwnd);
   if (!w || !validBar(bar) || !info) return 0;
   ScrollBar& b = barOf(*w, bar);
+  const BarLayout before = pictureOf(*w, bar);
   bool changed = false;
   if ((info->fMask & SIF_PAGE) && b.page != info->nPage) {
     b.page = info->nPage;
@@ -73,7 +87,10 @@ int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
     bool needed = b.min < lastScrollPos(b);
     setShown(w, bar, needed || (info->fMask & SIF_DISABLENOSCROLL));
   }
-  if (redraw && IsWindow(hwnd) && b.shown) drawScrollBars(w);
+  // A bar is drawn only when its picture changed since it was last drawn: an editor sets
+  // its bars after every change of its text, most often to the same picture.
+  if (!samePicture(before, pictureOf(*w, bar))) b.undrawn = true;
+  if (redraw && IsWindow(hwnd) && b.shown && b.undrawn) drawScrollBars(w);
   return pos;
 }
 

@@ -112,6 +112,7 @@ namespace platform::user {
 
 void drawScrollBars(const WindowRef& w) {
   w->barsStale = false;
+  w->bars[SB_VERT].undrawn = w->bars[SB_HORZ].undrawn = false;
   if (!showsBars(*w)) return;
   if (w->parent) {
     drawChildBars(w);

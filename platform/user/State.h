@@ -44,6 +44,7 @@ struct ScrollBar {
   int min = 0, max = 0;
   UINT page = 0;
   int pos = 0, trackPos = 0;
+  bool undrawn = false;  // its picture changed since the bars were last drawn
 };
 
 struct ThreadQueue;

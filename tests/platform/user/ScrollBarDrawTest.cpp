@@ -177,3 +177,33 @@ TEST_F(ScrollBarDrawTest, SiblingAboveAClipSiblingsWindowKeepsItsPixels) {
   EXPECT_EQ(shown.at(276, 150), 0u);                // the sibling's black where the thumb lies
   EXPECT_EQ(shown.at(285, 150), pixel(kBarThumb));  // the thumb beside the sibling
 }
+
+TEST_F(ScrollBarDrawTest, OnlyABarWhosePictureChangesIsDrawnAgain) {
+  // Black painted over the vertical bar behind the layer's back shows which calls draw.
+  auto blacken = [this] {
+    HDC dc = GetDC(mParent);
+    RECT bar{20 + 183, 30, 20 + 200, 30 + 83};
+    FillRect(dc, &bar, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(mParent, dc);
+    ASSERT_EQ(vbar(6), 0u);
+  };
+  struct Step {
+    const char* what;
+    int max;
+    UINT page;
+    int pos;
+    bool drawn;
+  } steps[] = {
+      {"the same state again", 99, 50, 0, false},
+      {"a position before the start, clamped to the same", 99, 50, -5, false},
+      {"a range one longer: the same pixels", 100, 50, 0, false},
+      {"the thumb moves", 100, 50, 40, true},
+      {"the thumb grows", 100, 90, 0, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    blacken();
+    setBar(SB_VERT, 0, s.max, s.page, s.pos);
+    EXPECT_EQ(vbar(6), s.drawn ? pixel(kBarArrow) : 0u);
+  }
+}
