@@ -3,6 +3,9 @@
 // second undo that brings the sheet back for the next command. Prints the three times
 // side by side with undo / run and redo / run, the minor page faults of each, and checks
 // that the undo gives back the sheet as it was and the redo the sheet of the run.
+// First, on a small sheet of its own, it times the release of 100,000 one-cell commands
+// (a script editing one cell per call leaves that many) at a save, at the close of an
+// unsaved document and by a clear.
 //
 //   bench_undo [csv path [name filter]]    default path: bench/data/bench.csv; with a
 //   filter only the commands whose name contains it
@@ -115,9 +118,54 @@ struct Bench {
   }
 };
 
+// 100,000 one-cell commands in the manager, as a script leaves them.
+void addCellCommands(CDataCore& core, iComManag& manager, int32_t count) {
+  Selection sel{1, 1, Range{1, 1, 1, 1}};
+  for (int32_t i = 0; i < count; ++i) {
+    auto a = std::make_unique<CCellAction>(&core, &sel);
+    a->setFromText(1 + i % 100, 1, u"v" + int64Text(i));
+    manager.add(std::move(a));
+  }
+}
+
+void benchRelease() {
+  constexpr int32_t kCommands = 100000;
+  CDataCore core;
+  core.resize(101, 2);
+  const double load = loadAverage();
+  double save, close, clear;
+  {
+    iComManag manager;
+    addCellCommands(core, manager, kCommands);
+    const auto t0 = Clock::now();
+    manager.collect();
+    save = seconds(t0);
+  }
+  {
+    auto manager = std::make_unique<iComManag>();
+    addCellCommands(core, *manager, kCommands);
+    const auto t0 = Clock::now();
+    manager.reset();
+    close = seconds(t0);
+  }
+  {
+    iComManag manager;
+    addCellCommands(core, manager, kCommands);
+    manager.collect();
+    for (int32_t i = 0; i < kCommands / 2; ++i) manager.undo();  // half undone: changes again
+    const auto t0 = Clock::now();
+    manager.clear();
+    clear = seconds(t0);
+  }
+  std::printf("release of %d commands: save %.3f s, close unsaved %.3f s, clear (half undone) %.3f s; load %.1f\n",
+              kCommands, save, close, clear, load);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchRelease();
   const std::string path = argc > 1 ? argv[1] : "bench/data/bench.csv";
   CDataCore core;
   iComManag manager;

@@ -5,10 +5,6 @@
 
 iComManag::~iComManag() { releaseAll(); }
 
-bool iComManag::holds(const std::vector<iCommand*>& list, const iCommand* command) {
-  return std::find(list.begin(), list.end(), command) != list.end();
-}
-
 // Room for one more command in a list, grown by doubling so that a long session of
 // commands stays linear; it may throw, before anything has changed.
 static void roomForOne(std::vector<iCommand*>& list) {
@@ -21,11 +17,11 @@ void iComManag::checkSheet(const iCommand* command, const char* after) {
 
 void iComManag::checkLists() const {
 #ifndef NDEBUG
-  std::set<iCommand*> listed(mUndoList.begin(), mUndoList.end());
-  const std::set<iCommand*> undone(mRedoList.begin(), mRedoList.end());
-  for (iCommand* command : undone) assert(listed.count(command) == 0 && "a command both applied and undone");
-  listed.insert(undone.begin(), undone.end());
-  listed.insert(mChangeList.begin(), mChangeList.end());
+  std::map<iCommand*, size_t> listed;
+  for (iCommand* command : mUndoList) ++listed[command];
+  for (iCommand* command : mRedoList) assert(listed.count(command) == 0 && "a command both applied and undone");
+  for (iCommand* command : mRedoList) ++listed[command];
+  for (iCommand* command : mChangeList) ++listed[command];
   assert(listed == mCommands && "the commands owned are not those the lists hold");
 #endif
 }
@@ -51,7 +47,7 @@ void iComManag::add(std::unique_ptr<iCommand> owned) {
     // the sheet as it was, and the command is dropped as if it had never come.
     roomForOne(mUndoList);
     roomForOne(mChangeList);
-    mCommands.insert(command);
+    mCommands.emplace(command, 0);
     command->redo();
   } catch (...) {
     mCommands.erase(command);
@@ -60,19 +56,21 @@ void iComManag::add(std::unique_ptr<iCommand> owned) {
   static_cast<void>(owned.release());  // the lists hold it from here on
   mUndoList.push_back(command);
   mChangeList.push_back(command);
+  mCommands[command] = 2;
   if (!mRedoList.empty()) release(mRedoList);
   checkSheet(command, "the run of a command");
   checkLists();
   if (mEnabled != 0 && mOnModified) mOnModified(this, 1);
 }
 
-// The change-list step shared by undo and redo: moving back over the last net change
-// pops it; any other move is a new net change.
-static void stepChangeList(std::vector<iCommand*>& changes, iCommand* command) {
-  if (!changes.empty() && changes.back() == command) {
-    changes.pop_back();
+void iComManag::stepChangeList(iCommand* command) {
+  size_t& places = mCommands.at(command);  // at least its place in the undo or redo list
+  if (!mChangeList.empty() && mChangeList.back() == command) {
+    mChangeList.pop_back();
+    --places;
   } else {
-    changes.push_back(command);
+    mChangeList.push_back(command);
+    ++places;
   }
 }
 
@@ -92,7 +90,7 @@ void iComManag::undo() {
   mUndoList.pop_back();
   mRedoList.push_back(command);
   checkSheet(command, "an undo");
-  stepChangeList(mChangeList, command);
+  stepChangeList(command);
   checkLists();
   reportModified();
 }
@@ -113,7 +111,7 @@ void iComManag::redo() {
   mRedoList.pop_back();
   mUndoList.push_back(command);
   checkSheet(command, "a redo");
-  stepChangeList(mChangeList, command);
+  stepChangeList(command);
   checkLists();
   reportModified();
 }
@@ -135,12 +133,12 @@ std::string iComManag::collect() {
 }
 
 void iComManag::release(std::vector<iCommand*>& list) {
-  const bool isChanges = &list == &mChangeList;
+  // Each place a command leaves is counted off; the command goes with its last place,
+  // so one listed twice, or in two of the lists, is deleted exactly once.
   for (iCommand* command : list) {
-    const bool kept = isChanges ? holds(mUndoList, command) || holds(mRedoList, command)
-                                : holds(mChangeList, command);
-    if (kept) continue;
-    mCommands.erase(command);
+    const auto owned = mCommands.find(command);
+    if (owned == mCommands.end() || --owned->second != 0) continue;
+    mCommands.erase(owned);
     delete command;
   }
   list.clear();

@@ -2,8 +2,9 @@
 // keeps it for undo and redo, and keeps the net changes since the last save.
 //
 // Invariants:
-// - mCommands holds a command exactly while at least one of the three lists holds it;
-//   the manager owns it and deletes it when it leaves the last list that holds it.
+// - mCommands holds a command exactly while at least one of the three lists holds it,
+//   with the number of places in the lists that hold it; the manager owns it and deletes
+//   it when it leaves the last of them.
 // - No command is in both mUndoList and mRedoList.
 // - The document is modified exactly while mChangeList is not empty or mOutsideChange
 //   is set.
@@ -11,8 +12,8 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,7 @@ class iComManag {
   // changes (or the mark), mOnSaved runs. Empty when there were no commands.
   std::string collect();
   // Empties one of the three lists, deleting each of its commands that no other list
-  // holds.
+  // holds, without searching the other lists: a count of places tells.
   void release(std::vector<iCommand*>& list);
   // Deletes every command (new or open in the same tab), then reports the document as
   // saved through mOnSaved, so no stale modified mark remains on the tab.
@@ -59,15 +60,15 @@ class iComManag {
   // True while the change list is not empty or an outside change is marked.
   bool modified() const { return !mChangeList.empty() || mOutsideChange; }
 
-  int32_t mEnabled = 1;                // commands are taken only while non-zero
-  std::set<iCommand*> mCommands;       // every command owned
-  std::vector<iCommand*> mUndoList;    // applied commands; back is undone next
-  std::vector<iCommand*> mRedoList;    // undone commands; back is redone next
-  std::vector<iCommand*> mChangeList;  // net changes since the last save (a stack)
-  ManagerFn mOnModified;               // after every accepted command, undo and redo
-  ManagerFn mOnSaved;                  // after a save that had changes, and after clear
-  NotifyFn mNotify;                    // copied into every accepted command
-  bool mOutsideChange = false;         // cells written outside commands since the save
+  int32_t mEnabled = 1;                   // commands are taken only while non-zero
+  std::map<iCommand*, size_t> mCommands;  // every command owned: its places in the lists
+  std::vector<iCommand*> mUndoList;       // applied commands; back is undone next
+  std::vector<iCommand*> mRedoList;       // undone commands; back is redone next
+  std::vector<iCommand*> mChangeList;     // net changes since the last save (a stack)
+  ManagerFn mOnModified;                  // after every accepted command, undo and redo
+  ManagerFn mOnSaved;                     // after a save that had changes, and after clear
+  NotifyFn mNotify;                       // copied into every accepted command
+  bool mOutsideChange = false;            // cells written outside commands since the save
   // Before add, undo and redo change the sheet (the document stops its readers of the
   // sheet, such as the selection statistics).
   std::function<void()> mBeforeChange;
@@ -75,7 +76,9 @@ class iComManag {
  private:
   void releaseAll();
   void reportModified();
-  static bool holds(const std::vector<iCommand*>& list, const iCommand* command);
+  // The change-list step shared by undo and redo: moving back over the last net change
+  // pops it; any other move is a new net change.
+  void stepChangeList(iCommand* command);
   // Debug builds: the command's sheet passes its integrity check, or the program stops.
   static void checkSheet(const iCommand* command, const char* after);
   // Debug builds: the invariants above on the lists and mCommands hold, or the program

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <new>
+#include <random>
+#include <set>
 #include <vector>
 
 #include "commands/ComManag.h"
@@ -255,3 +257,98 @@ TEST_F(Manager, AnOutsideChangeLastsUntilTheSave) {
 }
 
 }  // namespace
+
+namespace {
+
+// The manager's lists kept by names, with the ownership rule stated plainly: a released
+// list's command is deleted when no other list names it.
+struct ListModel {
+  std::vector<std::string> undo, redo, changes;
+  std::set<std::string> deleted;
+
+  static bool names(const std::vector<std::string>& list, const std::string& name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+  }
+  void release(std::vector<std::string>& list) {
+    for (const std::string& name : list) {
+      const bool kept = &list == &changes ? names(undo, name) || names(redo, name) : names(changes, name);
+      if (!kept) deleted.insert(name);
+    }
+    list.clear();
+  }
+  void step(const std::string& name) {
+    if (!changes.empty() && changes.back() == name) changes.pop_back();
+    else changes.push_back(name);
+  }
+};
+
+std::vector<std::string> namesOf(const std::vector<iCommand*>& list) {
+  std::vector<std::string> out;
+  for (const iCommand* c : list) {
+    const std::string record = c->serialize();  // the name and the state's sign
+    out.push_back(record.substr(0, record.size() - 1));
+  }
+  return out;
+}
+
+// The names of the commands deleted, each as often as it was deleted.
+std::multiset<std::string> deletedNames(const Log& log) {
+  std::multiset<std::string> out;
+  for (const std::string& event : log.events)
+    if (event.rfind("delete ", 0) == 0) out.insert(event.substr(7));
+  return out;
+}
+
+}  // namespace
+
+// Long random sessions of edits, undos, redos, saves and clears: every command is
+// deleted exactly once, when the last list holding it lets it go, as the plain rule says.
+TEST_F(Manager, RandomSessionsDeleteEachCommandOnceWhenItsLastListLetsItGo) {
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    ListModel model;
+    Log session;
+    int made = 0;
+    {
+      iComManag manager;
+      for (int i = 0; i < 400; ++i) {
+        const unsigned op = rng() % 20;
+        if (op < 7) {
+          const std::string name = "c" + std::to_string(made++);
+          manager.add(std::make_unique<FakeCommand>(session, name));
+          model.undo.push_back(name);
+          model.changes.push_back(name);
+          model.release(model.redo);
+        } else if (op < 13 && !model.undo.empty()) {
+          manager.undo();
+          model.redo.push_back(model.undo.back());
+          model.undo.pop_back();
+          model.step(model.redo.back());
+        } else if (op < 18 && !model.redo.empty()) {
+          manager.redo();
+          model.undo.push_back(model.redo.back());
+          model.redo.pop_back();
+          model.step(model.undo.back());
+        } else if (op == 18) {
+          manager.collect();
+          model.release(model.changes);
+        } else if (op == 19 && rng() % 4 == 0) {
+          manager.clear();
+          model.release(model.undo);
+          model.release(model.redo);
+          model.release(model.changes);
+        }
+        ASSERT_EQ(namesOf(manager.mUndoList), model.undo);
+        ASSERT_EQ(namesOf(manager.mRedoList), model.redo);
+        ASSERT_EQ(namesOf(manager.mChangeList), model.changes);
+        const std::multiset<std::string> deleted = deletedNames(session);
+        ASSERT_EQ(deleted, std::multiset<std::string>(model.deleted.begin(), model.deleted.end()));
+        ASSERT_EQ(manager.mCommands.size(), size_t(made) - deleted.size());
+      }
+    }
+    const std::multiset<std::string> deleted = deletedNames(session);
+    EXPECT_EQ(deleted.size(), size_t(made));
+    EXPECT_EQ(std::set<std::string>(deleted.begin(), deleted.end()).size(), size_t(made)) << "one deleted twice";
+  }
+}
