@@ -74,7 +74,7 @@ std::string_view ChunkReader::readChunk() {
   return mChunk;
 }
 
-int64_t ChunkReader::countLines() {
+int64_t ChunkReader::countLines(const std::atomic<int32_t>* cancel) {
   if (!mFile) return 0;
   int64_t lines = 0;
   char last = '\n';
@@ -83,6 +83,10 @@ int64_t ChunkReader::countLines() {
   if (!pending.empty()) last = pending.back();
   std::string block(kBlock, '\0');
   for (;;) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) {
+      lines = -1;
+      break;
+    }
     const size_t got = std::fread(block.data(), 1, kBlock, mFile);
     if (got == 0) {
       if (std::ferror(mFile)) mFailed = true;
@@ -91,7 +95,7 @@ int64_t ChunkReader::countLines() {
     lines += std::count(block.data(), block.data() + got, '\n');
     last = block[got - 1];
   }
-  if (last != '\n') ++lines;
+  if (lines >= 0 && last != '\n') ++lines;
   std::clearerr(mFile);
   _fseeki64(mFile, 0, SEEK_SET);
   mPending.clear();

@@ -2,6 +2,7 @@
 // decoded: lines ending with LF (a CR before it stays in the line) or copy chunks, with
 // a few hundred KiB to a few MiB of buffer whatever the file's size.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -34,8 +35,9 @@ class ChunkReader {
   std::string_view readChunk();
   // The lines from the current position to the end: the LF bytes, plus one when the
   // file does not end with LF (a last line without LF); 0 for an empty file. Then reads
-  // again from offset 0.
-  int64_t countLines();
+  // again from offset 0. With `cancel`, it is looked at after every block read: -1 once
+  // it is set.
+  int64_t countLines(const std::atomic<int32_t>* cancel = nullptr);
 
  private:
   // Appends up to kBlock bytes to mPending; false at the end or on a failure.

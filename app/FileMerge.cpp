@@ -47,7 +47,8 @@ FileWorkResult appendText(FILE* out, const std::u16string& path, int32_t drop, c
 FileWorkResult appendWorkbook(FILE* out, const std::u16string& path, int32_t drop,
                               const std::atomic<int32_t>& cancel, const FractionProgress& progress) {
   ExcelStream book;
-  if (!book.open(path)) return FILE_OPEN_FAILED;
+  if (!book.open(path)) return FILE_OPEN_FAILED;  // the load cannot be broken off
+  if (cancel.load(std::memory_order_relaxed)) return FILE_CANCELLED;
   const int64_t rows = book.lastRow();
   int64_t consumed = 0;
   for (int32_t i = 0; i < drop && !book.readLine().empty(); ++i) ++consumed;
@@ -79,8 +80,8 @@ void mergeWorker(const TaskRun& run) {
   SafeSave save(run.output);
   FILE* out = save.file();
   if (!out) {
-    postLabel(run.dialog, IDC_FILES_CURRENT, u"打开合并文件出错：" + run.output);
-    postLabel(run.dialog, IDC_FILES_PROGRESS, u"处理进度：100%");
+    postLabel(run, IDC_FILES_CURRENT, u"打开合并文件出错：" + run.output);
+    postLabel(run, IDC_FILES_PROGRESS, u"处理进度：100%");
   } else {
     const size_t n = run.inputs.size();
     bool failed = false, writeFailed = false;
@@ -89,12 +90,12 @@ void mergeWorker(const TaskRun& run) {
       const int32_t drop = i > 0 && run.header ? run.headerLines : 0;
       const FileWorkResult result = appendFileToMerge(out, run.inputs[i], drop, *run.cancel, inputProgress(run, i));
       if (result == FILE_OPEN_FAILED) {
-        postLabel(run.dialog, IDC_FILES_CURRENT, u"打开文件出错：" + run.inputs[i]);
+        postLabel(run, IDC_FILES_CURRENT, u"打开文件出错：" + run.inputs[i]);
         failed = true;
         break;
       }
       if (result == FILE_WRITE_FAILED) {
-        postLabel(run.dialog, IDC_FILES_CURRENT, u"写入文件出错：" + run.output);
+        postLabel(run, IDC_FILES_CURRENT, u"写入文件出错：" + run.output);
         failed = writeFailed = true;
         break;
       }
@@ -104,10 +105,10 @@ void mergeWorker(const TaskRun& run) {
     if (writeFailed) {
       save.discard();
     } else if (!save.commit() && !failed && !run.cancelled()) {
-      postLabel(run.dialog, IDC_FILES_CURRENT, u"写入文件出错：" + run.output);
+      postLabel(run, IDC_FILES_CURRENT, u"写入文件出错：" + run.output);
     }
   }
-  if (!run.cancelled()) postEnded(run.dialog);
+  if (!run.cancelled()) postEnded(run);
 }
 
 void setMergeOutput(HWND dialog, const std::u16string& path) { gMergeTasks.at(dialog).mOutput = path; }

@@ -15,7 +15,7 @@ void setMergeOutput(HWND dialog, const std::u16string& path);
 // file name's extension cut off, "(combine)" and that extension.
 std::u16string mergeOutputPath(HWND dialog);
 void startMerge(HWND dialog);
-// Cancels and joins the dialog's worker and forgets its task.
+// Cancels the dialog's worker, without waiting for it, and forgets its task.
 void cancelMerge(HWND dialog);
 
 // Appends one input to `out` by its kind: text as bytes after `drop` lines, a

@@ -55,7 +55,9 @@ FileWorkResult splitText(const std::u16string& folder, const std::u16string& pat
                          int32_t count, const std::atomic<int32_t>& cancel, const FractionProgress& progress) {
   ChunkReader reader(path);
   if (!reader.isOpen()) return FILE_OPEN_FAILED;
-  const int64_t perPart = linesPerPart(byLines ? 0 : reader.countLines(), keep, byLines, count);
+  const int64_t lines = byLines ? 0 : reader.countLines(&cancel);  // the first pass
+  if (lines < 0) return FILE_CANCELLED;
+  const int64_t perPart = linesPerPart(lines, keep, byLines, count);
   std::vector<std::string> header;
   for (int32_t i = 0; i < keep; ++i) {
     const std::string_view line = reader.readLine();
@@ -72,7 +74,8 @@ FileWorkResult splitText(const std::u16string& folder, const std::u16string& pat
 FileWorkResult splitWorkbook(const std::u16string& folder, const std::u16string& path, int32_t keep, bool byLines,
                              int32_t count, const std::atomic<int32_t>& cancel, const FractionProgress& progress) {
   ExcelStream book;
-  if (!book.open(path)) return FILE_OPEN_FAILED;
+  if (!book.open(path)) return FILE_OPEN_FAILED;  // the load cannot be broken off
+  if (cancel.load(std::memory_order_relaxed)) return FILE_CANCELLED;
   const int64_t rows = book.lastRow();
   int64_t consumed = 0;
   std::vector<std::string> header;
@@ -182,15 +185,15 @@ void splitWorker(const TaskRun& run) {
     const FileWorkResult result =
         splitOneFile(run.output, run.inputs[i], keep, run.byLines, run.count, *run.cancel, inputProgress(run, i));
     if (result == FILE_OPEN_FAILED) {
-      postLabel(run.dialog, IDC_FILES_CURRENT, u"打开文件出错：" + run.inputs[i]);
+      postLabel(run, IDC_FILES_CURRENT, u"打开文件出错：" + run.inputs[i]);
       break;
     }
     if (result == FILE_WRITE_FAILED) {
-      postLabel(run.dialog, IDC_FILES_CURRENT, u"写入文件出错：" + run.output);
+      postLabel(run, IDC_FILES_CURRENT, u"写入文件出错：" + run.output);
       break;
     }
   }
-  if (!run.cancelled()) postEnded(run.dialog);
+  if (!run.cancelled()) postEnded(run);
 }
 
 void setSplitFolder(HWND dialog, const std::u16string& folder) {

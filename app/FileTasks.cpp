@@ -6,12 +6,19 @@
 #include "app/FileCollect.h"
 #include "resources/FileToolIds.h"
 
+bool TaskPosts::post(UINT message, WPARAM wParam, LPARAM lParam) {
+  std::lock_guard<std::mutex> lock(mMutex);
+  return mOpen && PostMessageW(mDialog, message, wParam, lParam);
+}
+
+void TaskPosts::close() {
+  std::lock_guard<std::mutex> lock(mMutex);
+  mOpen = false;
+}
+
 ComTask& TaskRegistry::at(HWND dialog) {
   std::unique_ptr<ComTask>& slot = mTasks[dialog];
-  if (!slot) {
-    slot = std::make_unique<ComTask>();
-    slot->mDialog = dialog;
-  }
+  if (!slot) slot = std::make_unique<ComTask>(dialog);
   return *slot;
 }
 
@@ -21,11 +28,13 @@ ComTask& TaskRegistry::fresh(HWND dialog) {
 }
 
 void TaskRegistry::start(HWND dialog, TaskWorker worker) {
+  joinDone();
   ComTask& task = at(dialog);
   task.mCancel.store(0);
   if (task.mThread.joinable()) task.mThread.join();
+  task.mDone.store(false);
   TaskRun run;
-  run.dialog = dialog;
+  run.posts = &task.mPosts;
   run.cancel = &task.mCancel;
   run.byLines = task.mByLines;
   run.count = task.mCount;
@@ -33,56 +42,71 @@ void TaskRegistry::start(HWND dialog, TaskWorker worker) {
   run.headerLines = task.mHeaderLines;
   run.output = task.mOutput;
   run.inputs = task.mInputs;
-  task.mThread = std::thread([worker, run = std::move(run)] { worker(run); });
+  task.mThread = std::thread([worker, run = std::move(run), done = &task.mDone] {
+    worker(run);
+    done->store(true);
+  });
 }
 
 void TaskRegistry::cancel(HWND dialog) {
   auto it = mTasks.find(dialog);
-  if (it == mTasks.end()) return;
-  ComTask& task = *it->second;
-  task.mCancel.store(1);
-  if (task.mThread.joinable()) task.mThread.join();
-  mTasks.erase(it);
+  if (it != mTasks.end()) {
+    std::unique_ptr<ComTask> task = std::move(it->second);
+    mTasks.erase(it);
+    task->mCancel.store(1);
+    task->mPosts.close();
+    if (task->mThread.joinable()) mRetired.push_back(std::move(task));
+  }
+  joinDone();
+}
+
+void TaskRegistry::joinDone() {
+  std::erase_if(mRetired, [](const std::unique_ptr<ComTask>& task) {
+    if (!task->mDone.load()) return false;
+    task->mThread.join();  // the worker has returned: only its thread's end is waited for
+    return true;
+  });
 }
 
 void TaskRegistry::cancelAll() {
-  for (auto& [dialog, task] : mTasks) task->mCancel.store(1);
-  for (auto& [dialog, task] : mTasks)
-    if (task->mThread.joinable()) task->mThread.join();
-  mTasks.clear();
+  while (!mTasks.empty()) cancel(mTasks.begin()->first);
+  for (const std::unique_ptr<ComTask>& task : mRetired) task->mThread.join();
+  mRetired.clear();
 }
 
-void postLabel(HWND dialog, int id, std::u16string text) {
+void postLabel(const TaskRun& run, int id, std::u16string text) {
   auto* copy = new std::u16string(std::move(text));
-  if (!PostMessageW(dialog, WM_FILETASK_LABEL, WPARAM(id), reinterpret_cast<LPARAM>(copy))) delete copy;
+  if (!run.posts->post(WM_FILETASK_LABEL, WPARAM(id), reinterpret_cast<LPARAM>(copy))) delete copy;
 }
 
-void postRepaint(HWND dialog) { PostMessageW(dialog, WM_FILETASK_REPAINT, 0, 0); }
+void postRepaint(const TaskRun& run) { run.posts->post(WM_FILETASK_REPAINT, 0, 0); }
 
-void postEnded(HWND dialog) { PostMessageW(dialog, WM_FILETASK_ENDED, 0, 0); }
+void postEnded(const TaskRun& run) { run.posts->post(WM_FILETASK_ENDED, 0, 0); }
 
 bool allInputsOpen(const TaskRun& run) {
-  for (const std::u16string& input : run.inputs)
+  for (const std::u16string& input : run.inputs) {
+    if (run.cancelled()) return false;
     if (!opensForReading(input)) {
-      postLabel(run.dialog, IDC_FILES_CURRENT, u"打开文件出错：" + input);
-      postEnded(run.dialog);
+      postLabel(run, IDC_FILES_CURRENT, u"打开文件出错：" + input);
+      postEnded(run);
       return false;
     }
+  }
   return true;
 }
 
 void postInputStart(const TaskRun& run, size_t i) {
   const size_t n = run.inputs.size();
-  postLabel(run.dialog, IDC_FILES_CURRENT, u"正在处理：" + run.inputs[i]);
-  postLabel(run.dialog, IDC_FILES_PROGRESS, progressText(100.0 * double(i) / double(n), false));
-  postRepaint(run.dialog);
+  postLabel(run, IDC_FILES_CURRENT, u"正在处理：" + run.inputs[i]);
+  postLabel(run, IDC_FILES_PROGRESS, progressText(100.0 * double(i) / double(n), false));
+  postRepaint(run);
 }
 
 FractionProgress inputProgress(const TaskRun& run, size_t i) {
   const size_t n = run.inputs.size();
   return [&run, i, n](double p) {
     if (!run.cancelled())
-      postLabel(run.dialog, IDC_FILES_PROGRESS, progressText(100.0 * (double(i) + p) / double(n), true));
+      postLabel(run, IDC_FILES_PROGRESS, progressText(100.0 * (double(i) + p) / double(n), true));
   };
 }
 

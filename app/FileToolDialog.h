@@ -22,7 +22,7 @@ struct FileToolDialog {
   // Checks and stores the settings before a run; false (after a message) when one is wrong.
   bool (*accept)(HWND dialog);
   void (*start)(HWND dialog);
-  // Cancels and joins the worker and forgets the task.
+  // Cancels the worker, without waiting for it, and forgets the task.
   void (*cancel)(HWND dialog);
 };
 

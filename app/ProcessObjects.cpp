@@ -76,7 +76,8 @@ void startToolInputs() {
   installColumnPicking();
 }
 
-// Every merge or split worker still running is cancelled and joined.
+// Every merge or split worker still running is cancelled and joined, those of closed
+// dialogs too.
 void endFileTasks() {
   gSplitTasks.cancelAll();
   gMergeTasks.cancelAll();

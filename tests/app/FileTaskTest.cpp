@@ -15,6 +15,8 @@
 #include "app/ColumnPick.h"
 #include "platform/CodePage.h"
 #include "tests/app/FileToolFixture.h"
+#include "tests/support/Fifo.h"
+#include "tests/support/HeldFile.h"
 
 namespace {
 
@@ -87,6 +89,7 @@ class FileTasks : public FileToolTest {
     click(dialog, IDABORT);
     return dialog;
   }
+  static bool isProcessing(const std::u16string& label) { return label.rfind(u"正在处理：", 0) == 0; }
   // "处理进度：" and a percentage with two decimals.
   static bool isProgress(const std::u16string& label) {
     const std::u16string_view head = u"处理进度：";
@@ -210,6 +213,58 @@ TEST_F(FileTasks, ExitCancelsAndJoinsRunningWorkers) {
   EXPECT_LT(merged.join().size(), 64u << 20);
   EXPECT_LT(part.join().size(), 64u << 20);
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(merge, IDABORT)));
+}
+
+// The split by parts counts the lines of each input first. Counting a sparse file of
+// 1 TiB would read zeros for minutes: the dialog closes at once and the count stops at
+// the cancel; only truncating the file (the watchdog) would end it otherwise.
+TEST_F(FileTasks, CancelDuringTheCountOfLinesClosesAtOnceAndTheCountStops) {
+  const std::string huge = dir.native("huge.csv");
+  write("huge.csv", "");
+  ASSERT_EQ(::truncate(huge.c_str(), int64_t(1) << 40), 0);
+  auto endTheCount = [&] { ::truncate(huge.c_str(), 0); };
+  HWND dialog = openFileSplitDialog(host);
+  addFiles(dialog, {path("huge.csv")});
+  type(dialog, 1005, path("out"));
+  click(dialog, IDABORT);
+  ASSERT_TRUE(waitLabel(dialog, 1096, isProcessing));
+  EXPECT_TRUE(testsupport::returnsUnaided([&] { click(dialog, IDCANCEL); }, endTheCount)) << "the window froze";
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_EQ(gSplitTasks.size(), 0u);
+  EXPECT_TRUE(testsupport::returnsUnaided([] { gSplitTasks.cancelAll(); }, endTheCount)) << "the count went on";
+  EXPECT_EQ(gSplitTasks.retired(), 0u);
+  EXPECT_FALSE(exists("out/huge_1.csv"));
+}
+
+// A workbook's load cannot be broken off. The split's second input is a workbook that
+// cannot be opened while the test holds it; the first input's part is a pipe the test
+// reads only once the hold is in place, so the worker reaches the workbook after it.
+// The dialog closes at once while the worker waits on the load; it is joined once it has
+// finished, without the window waiting, and writes nothing of the workbook.
+TEST_F(FileTasks, CancelDuringAWorkbookLoadClosesAtOnceAndTheWorkerIsJoinedLater) {
+  write("a.csv", "h\n1\n");
+  workbook("book.xlsx", {{u"h"}, {u"1"}, {u"2"}});
+  std::filesystem::create_directories(dir.native("out"));
+  ASSERT_TRUE(testsupport::makeFifo(dir.native("out/a_1.csv")));
+  HWND dialog = openFileSplitDialog(host);
+  addFiles(dialog, {path("a.csv"), path("book.xlsx")});
+  type(dialog, 1005, path("out"));
+  click(dialog, IDABORT);
+  ASSERT_TRUE(waitLabel(dialog, 1096, isProcessing));  // every input was opened and closed
+  testsupport::HeldFile book(dir.native("book.xlsx"));
+  ASSERT_TRUE(book.held());
+  SlowReader part(dir.native("out/a_1.csv"));
+  EXPECT_EQ(part.join(), "h\n1\n");
+  ASSERT_TRUE(book.waitAwaited());
+  EXPECT_TRUE(testsupport::returnsUnaided([&] { click(dialog, IDCANCEL); }, [&] { book.release(); }))
+      << "the window froze";
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_EQ(gSplitTasks.size(), 0u);
+  EXPECT_EQ(gSplitTasks.retired(), 1u) << "the worker still waits for the workbook";
+  book.release();
+  gSplitTasks.cancelAll();  // as the exit does: waits for the worker
+  EXPECT_EQ(gSplitTasks.retired(), 0u);
+  EXPECT_FALSE(exists("out/book_1.csv"));
 }
 
 }  // namespace
