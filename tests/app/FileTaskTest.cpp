@@ -244,6 +244,7 @@ TEST_F(FileTasks, CancelDuringTheCountOfLinesClosesAtOnceAndTheCountStops) {
 TEST_F(FileTasks, CancelDuringAWorkbookLoadClosesAtOnceAndTheWorkerIsJoinedLater) {
   write("a.csv", "h\n1\n");
   workbook("book.xlsx", {{u"h"}, {u"1"}, {u"2"}});
+  if (!testsupport::HeldFile(dir.native("book.xlsx")).held()) GTEST_SKIP() << "this system gives no file leases";
   std::filesystem::create_directories(dir.native("out"));
   ASSERT_TRUE(testsupport::makeFifo(dir.native("out/a_1.csv")));
   HWND dialog = openFileSplitDialog(host);
