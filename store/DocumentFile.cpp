@@ -1167,9 +1167,10 @@ bool placeRows(CDataCore& core, BlockReader& in, const Layout& lay, const TextBy
 
 // Creates or replaces the file and writes the head, the rows and the pool entries;
 // all = false writes the filtered save (writeShown). Progress 0, 10, one report per
-// 1/70 of the rows and per 1/20 of the entries, then 100 once the file is closed. The
-// final 100 comes after a failed write too, so that the progress display always closes.
-// A file that cannot be created gives false without any report.
+// 1/70 of the rows and per 1/20 of the entries, then 100 once the file is in place. A
+// write that fails (a short write, an allocation failure) ends without the final 100:
+// the caller closes its progress display. A file that cannot be created gives false
+// without any report.
 //
 // The document is written beside the old file and replaces it only once all of it is
 // on the disk: a failed save (an exception included) leaves the old file whole and no
@@ -1188,11 +1189,10 @@ bool CDataCore::write(const std::u16string& path, bool all) {
     ok = out.flush() && ok;
   } catch (...) {  // out of memory
     save.discard();
-    reportProgress(100);
     throw;
   }
   ok = ok && save.commit();
-  reportProgress(100);
+  if (ok) reportProgress(100);
   return ok;
 }
 

@@ -191,7 +191,7 @@ TEST(MvtDamagedSound, AllocationFailureAmongManyRows) {
   EXPECT_EQ(core.getText(4999, 1), u"r49");
 }
 
-// A write that the device refuses gives false, after the final report; a file that is
+// A write that the device refuses gives false without the final report; a file that is
 // not a regular file is not read.
 TEST(MvtDamagedSound, RefusedWritesAndDevicesFail) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
@@ -205,7 +205,7 @@ TEST(MvtDamagedSound, RefusedWritesAndDevicesFail) {
     EXPECT_FALSE(core.write(u"/dev/full", true));
     EXPECT_FALSE(core.write(u"/dev/full", false));
     ASSERT_FALSE(log.values.empty());
-    EXPECT_EQ(log.values.back(), 100);
+    EXPECT_NE(log.values.back(), 100) << "no final report after a failed write";
     EXPECT_FALSE(core.read(u"/dev/null"));
     EXPECT_EQ(core.getText(2999, 1), u"t2999") << "a device is refused before the sheet changes";
   }

@@ -3,6 +3,7 @@
 // half written, no file of the save left behind).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -94,6 +95,33 @@ TEST(SaveOnFullDisk, TheOldFileStaysWholeAndNothingIsLeft) {
       EXPECT_EQ(readBytes(disk.native(f.file)), old);
       EXPECT_EQ(disk.names(), std::vector<std::string>{f.file});
     }
+}
+
+// A document write that runs out of room reports its start and the rows it wrote, but
+// not the final 100 that only a written document sends. Small blocks make the write fail
+// among the rows.
+TEST(SaveOnFullDisk, AFailedDocumentWriteSendsNoFinalReport) {
+  CDataCore big;
+  fillBig(big, 8000);
+  big.mIoTuning.blockBytes = 4096;
+  for (const bool all : {true, false}) {
+    SCOPED_TRACE(all ? "whole" : "shown rows");
+    SmallDisk disk(SmallDisk::FILE_SIZE_LIMIT, kDiskBytes);
+    std::vector<int64_t> reports;
+    big.setProgress([&](uint64_t, int64_t percent) { reports.push_back(percent); });
+    {
+      SmallDisk::Full full(disk);
+      EXPECT_FALSE(big.write(disk.path("a.mvt"), all));
+    }
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front(), 0);
+    EXPECT_LT(reports.back(), 100);
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), 100), 0);
+    reports.clear();
+    EXPECT_TRUE(big.write(disk.path("b.mvt"), all));
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), 100) << "a written document ends with 100";
+  }
 }
 
 }  // namespace
