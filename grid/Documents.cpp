@@ -134,16 +134,17 @@ void onDropFiles(HDROP drop) {
   const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   std::vector<std::u16string> paths;
   for (UINT i = 0; i < count; ++i) {
-    char16_t buffer[261] = {};
-    DragQueryFileW(drop, i, buffer, 261);
-    paths.emplace_back(buffer);
+    // Each path whole, however long.
+    std::u16string path(DragQueryFileW(drop, i, nullptr, 0), u'\0');
+    DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size() + 1));
+    paths.push_back(std::move(path));
   }
   DragFinish(drop);
   for (const auto& path : paths) {
-    std::error_code ec;
-    const auto status = std::filesystem::symlink_status(nativePath(path), ec);
-    if (!ec && std::filesystem::is_directory(status)) openFolder(path);
-    else if (!ec && std::filesystem::is_symlink(status) && isDirectory(path)) openFolder(path);
+    // An item gone since the drop began (moved or deleted meanwhile) has nothing to open.
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) continue;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) openFolder(path);
     else openPath(path);
   }
 }

@@ -104,6 +104,28 @@ TEST_F(TabsTest, DroppedFoldersOpenEveryFileWithoutFollowingLinks) {
   EXPECT_EQ(allDocuments()[1]->mCore.getText(1, 2), u"4");
 }
 
+// A dropped item is opened by its whole path, however long; one that is gone by the time
+// the drop is taken (moved away meanwhile) opens nothing and says nothing.
+TEST_F(TabsTest, DroppedItemsOpenByTheirWholePathAndMissingOnesAreSkipped) {
+  testsupport::ScratchDir dir;
+  const std::string deep = std::string(120, 'd') + "/" + std::string(120, 'e');
+  std::filesystem::create_directories(dir.native(deep));
+  const std::string longName = deep + "/" + std::string(60, 'f') + ".csv";
+  testsupport::writeBytes(dir.native(longName), "long,path\n");
+  testsupport::writeBytes(dir.native("here.csv"), "here\n");
+  ASSERT_GT(dir.path(longName).size(), 260u);
+  openInNewTab(u"");
+  testdriver::AnswerScript answers;
+  testdriver::dropFiles(testdriver::screenPoint(gTabStrip.tabs[0].gridWindow, 100, 100),
+                        {dir.path("gone.csv"), dir.path(longName), dir.path("gone folder"), dir.path("here.csv")});
+  testdriver::pumpUntilIdle();
+  EXPECT_EQ(answers.callsOf(u"MessageBoxW"), 0u);
+  ASSERT_EQ(gTabStrip.tabs.size(), 3u);
+  EXPECT_EQ(gTabStrip.tabs[1].path, dir.path(longName));
+  EXPECT_EQ(allDocuments()[1]->mCore.getText(1, 2), u"path");
+  EXPECT_EQ(titles()[2], u"here.csv");
+}
+
 TEST_F(TabsTest, ClosingAModifiedTabAsks) {
   struct Case {
     const char* name;
