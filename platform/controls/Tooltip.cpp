@@ -10,8 +10,11 @@
 // sent to the tool's window (an empty answer shows nothing). The tip goes
 // when the pointer leaves the tool (checked every 100 ms), on a button
 // press, after the automatic pop delay (5 s) or on TTM_POP; it comes again
-// only after the pointer has left the tool. TTS_BALLOON draws the balloon
-// form with its stem pointing up at the pointer.
+// only after the pointer has left the tool. Leaving is found by the same
+// 100 ms check while the tip waits, since the pointer may leave into a
+// window whose mouse messages the tooltip never sees (a child of the tool's
+// window). TTS_BALLOON draws the balloon form with its stem pointing up at
+// the pointer.
 #include <algorithm>
 
 #include "platform/controls/ControlBase.h"
@@ -177,10 +180,17 @@ int toolAt(const Tooltip& s, HWND hwnd, POINT client) {
   return -1;
 }
 
+// Hidden while the pointer is still over the tool: the tip waits for it to leave, which
+// the poll finds.
+void pop(HWND tip, Tooltip& s) {
+  hide(tip, s);
+  s.popped = s.current >= 0;
+  if (s.popped) SetTimer(tip, kPollTimer, 100, nullptr);
+}
+
 void relay(HWND tip, Tooltip& s, const MSG& m) {
   if (m.message != WM_MOUSEMOVE) {  // a press or release
-    hide(tip, s);
-    s.popped = s.current >= 0;
+    pop(tip, s);
     return;
   }
   int tool = toolAt(s, m.hwnd, POINT{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)});
@@ -192,7 +202,8 @@ void relay(HWND tip, Tooltip& s, const MSG& m) {
   }
 }
 
-// While shown: the pointer must still be over the current tool.
+// While shown or popped: the pointer must still be over the current tool; once it is
+// not, the tool is left and a later hover shows the tip again.
 void poll(HWND tip, Tooltip& s) {
   if (s.current < 0 || s.current >= static_cast<int>(s.tools.size())) return hide(tip, s);
   const Tool& t = s.tools[static_cast<size_t>(s.current)];
@@ -302,10 +313,7 @@ LRESULT tipMessage(HWND tip, Tooltip& s, UINT message, WPARAM wParam, LPARAM lPa
       s.active = wParam != 0;
       if (!s.active) hide(tip, s);
       return 0;
-    case TTM_POP:
-      hide(tip, s);
-      s.popped = s.current >= 0;
-      return 0;
+    case TTM_POP: pop(tip, s); return 0;
     case TTM_SETDELAYTIME: {
       auto ms = static_cast<UINT>(static_cast<SHORT>(LOWORD(lParam)) < 0 ? 500 : LOWORD(lParam));
       if (wParam == TTDT_INITIAL || wParam == TTDT_AUTOMATIC) s.initial = ms;
@@ -342,8 +350,7 @@ LRESULT CALLBACK tipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lParam) {
         if (!s->popped) show(tip, *s);
         else KillTimer(tip, kShowTimer);
       } else if (wParam == kPopTimer) {
-        hide(tip, *s);
-        s->popped = true;
+        pop(tip, *s);
       } else if (wParam == kPollTimer) {
         poll(tip, *s);
       }

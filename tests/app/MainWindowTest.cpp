@@ -136,6 +136,59 @@ TEST_F(MainWindowTest, ATabWhoseSaveFailsStaysModified) {
   EXPECT_TRUE(IsWindow(gTabStrip.tabs[0].gridWindow));
 }
 
+// The tab row's tooltip, hidden by a click on the row or after its 5 seconds, stays away
+// while the pointer stays on the row and comes back on the next hover once the pointer
+// has been on a document below the row (whose mouse messages the strip never sees).
+TEST_F(MainWindowTest, TheTabRowsTooltipComesBackAfterAClickOrItsTimeOut) {
+  start();
+  openInNewTab(u"");
+  pump();
+  const HWND tip = gTabStrip.tooltip;
+  ASSERT_NE(tip, nullptr);
+  const int body = gTabStrip.leftMargin + gTabStrip.separatorWidth;
+  const auto onRow = [&](int dx) {
+    return testdriver::screenPoint(gTabStrip.hwnd, body + gTabStrip.tabWidth / 3 + dx, gTabStrip.height / 2);
+  };
+  const POINT onDocument = testdriver::screenPoint(gTabStrip.hwnd, 300, 200);
+  const auto hover = [&](POINT p) {
+    testdriver::mouseMove(p);
+    pump();
+    testdriver::advance(700);
+    pump();
+  };
+  struct Case {
+    const char* name;
+    bool click;  // else the tip's own time runs out
+  } cases[] = {{"a click", true}, {"5 seconds", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hover(onRow(0));
+    ASSERT_TRUE(IsWindowVisible(tip));
+    EXPECT_EQ(windowText(tip), u"新表格");
+    if (c.click) {
+      testdriver::click(onRow(0));
+      pump();
+    } else {
+      testdriver::advance(5100);
+      pump();
+    }
+    EXPECT_FALSE(IsWindowVisible(tip));
+    hover(onRow(5));
+    EXPECT_FALSE(IsWindowVisible(tip)) << "not again while the pointer stays on the row";
+    ASSERT_EQ(WindowFromPoint(onDocument), currentDocument()->mHwnd);
+    testdriver::mouseMove(onDocument);
+    pump();
+    testdriver::advance(300);
+    pump();
+    hover(onRow(0));
+    EXPECT_TRUE(IsWindowVisible(tip)) << "back on the next hover";
+    testdriver::mouseMove(onDocument);
+    testdriver::advance(300);
+    pump();
+    EXPECT_FALSE(IsWindowVisible(tip));
+  }
+}
+
 TEST_F(MainWindowTest, SizingPlacesTheStripAndEveryDocumentBelowItsRow) {
   start();
   openInNewTab(u"");
