@@ -224,6 +224,10 @@ bool mayCloseMainWindow() {
   // would destroy its grid and sheet under it. The close is refused, as during a run.
   if (!gInputEnabled) return false;
   if (scriptRunBlocksClose(nullptr)) return false;
+  // As a tab's close does, before any question: what is typed goes into its document, so
+  // that a document modified only by it is asked about too.
+  for (CGrid* document : allDocuments())
+    if (document) storePendingEdits(document);
   for (size_t i = 0; i < gTabStrip.tabs.size(); ++i) {
     CCTab::CTabData& tab = gTabStrip.tabs[i];
     if (!tab.document || (!tab.modified && !tab.document->commands().modified())) continue;

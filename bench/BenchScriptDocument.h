@@ -24,7 +24,7 @@ struct ScriptSheet : ScriptDocument {
   int32_t save() override { return 0; }
   int32_t saveAs(const std::u16string&) override { return 0; }
   void progress(int32_t) override {}
-  void open(const std::u16string&) override {}
+  bool open(const std::u16string&) override { return true; }
   void insert(int32_t) override {}
   void sortAscending() override {}
   void sortDescending() override {}

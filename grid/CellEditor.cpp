@@ -127,6 +127,10 @@ void CGrid::commitEdit(uint64_t key, const std::u16string& text) {
   if (key == 9 || key == 10 || key == 13) PostMessageW(mHwnd, WM_KEYDOWN, static_cast<WPARAM>(key), 0);
 }
 
+void CGrid::endEdit() {
+  if (mEditor.hwnd && IsWindowVisible(mEditor.hwnd)) commitEdit(0, *mEditor.committedText());
+}
+
 void CGrid::cancelEdit() {
   if (mEditor.hwnd) ShowWindow(mEditor.hwnd, SW_HIDE);
   invalidate();

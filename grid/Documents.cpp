@@ -204,15 +204,28 @@ void forgetDocumentPath(CGrid* document) {
   gTabStrip.invalidate();
 }
 
+void storePendingEdits(CGrid* document) {
+  closeSystemScriptWindows(&document->mOps);
+  document->endEdit();
+}
+
 bool askToSaveTab(CCTab::CTabData& tab) {
   CGrid* document = tab.document;
   if (!document) return true;
-  closeSystemScriptWindows(&document->mOps);
+  storePendingEdits(document);
   if (!tab.modified && !document->mComManag.modified()) return true;
   const int answer = MessageBoxW(document->mHwnd, u"文件已经改变，是否要保存?", u"文件保存", MB_YESNOCANCEL);
   if (answer == IDCANCEL) return false;
   // A save that fails or is cancelled keeps the tab.
   return answer != IDYES || document->save();
+}
+
+bool mayReplaceDocument(CGrid* document) {
+  if (CCTab::CTabData* tab = tabOf(document)) return askToSaveTab(*tab);
+  // A document outside the strip asks by its own changes.
+  CCTab::CTabData loose;
+  loose.document = document;
+  return askToSaveTab(loose);
 }
 
 bool onDocumentTabClose(CCTab::CTabData& tab) {

@@ -43,11 +43,17 @@ void setDocumentPath(CGrid* document, const std::u16string& path);
 // The close query of every document tab: a modified tab asks whether to save; false keeps
 // the tab (Cancel, or a save that failed or was cancelled).
 bool onDocumentTabClose(CCTab::CTabData& tab);
+// What the user has typed but not yet handed to the document goes into it: the text of
+// its open system-script windows (which close) and an edit under way in its cell editor.
+void storePendingEdits(CGrid* document);
 // The save question of a tab whose document has unsaved changes (nothing asked for a clean
 // one): Yes saves, No goes on; false for Cancel and for a save that failed or whose
-// dialog was cancelled. An open system-script window of the document is stored into it
-// first.
+// dialog was cancelled. The document's pending edits (storePendingEdits) go in first.
 bool askToSaveTab(CCTab::CTabData& tab);
+// Before New, Open or a script's open_file replaces the document's content in its tab:
+// the save question of askToSaveTab when it has unsaved changes. False keeps the
+// document as it is (Cancel, or a save that failed or was cancelled).
+bool mayReplaceDocument(CGrid* document);
 // The tab of `document` follows its file: the path (a workbook sheet's with "!" and the
 // sheet name) and its file name as the title. Nothing for a document without a path or
 // outside the strip. Every open and every save to a new path goes through it.

@@ -107,6 +107,8 @@ class CGrid {
 
   // ---- file commands (GridFile.cpp, GridPage.cpp) ----
   void newTable();
+  // Ctrl+O: a chosen file replaces the document, once the question of its unsaved
+  // changes lets it go.
   void openDialog();
   int32_t open(const std::u16string& path);
   bool openSheet(const std::u16string& path, ExcelBook& book, const std::u16string& sheetName, int32_t sheetIndex);
@@ -120,6 +122,9 @@ class CGrid {
   void splitFile(const std::u16string& target, bool keepHeader, bool byRows, int32_t number);
   // The document becomes empty and untitled as after New (a failed open).
   void becomeUntitled();
+  // Ctrl+N: the tab's document becomes an empty untitled table, once the question of its
+  // unsaved changes lets it go.
+  void newDocument();
   // Resets after a whole new sheet: undo emptied, selection (1, 1), view reset; `panes`
   // also drops frozen panes, zoom and scroll (not for append).
   void resetViewState(bool panes);
@@ -183,6 +188,9 @@ class CGrid {
   void beginEdit(bool byTyping);
   // The editor hands its text over (key: the commit key, or the window taking the focus).
   void commitEdit(uint64_t key, const std::u16string& text);
+  // An edit under way is handed over as the editor's focus loss hands it (nothing when the
+  // editor is hidden).
+  void endEdit();
   // Escape: the edit is dropped.
   void cancelEdit();
   // A wheel notch the editor could not use scrolls the grid; the editor follows its cells.

@@ -59,11 +59,15 @@ void CGrid::becomeUntitled() {
   forgetDocumentPath(this);
 }
 
+void CGrid::newDocument() {
+  if (mayReplaceDocument(this)) becomeUntitled();
+}
+
 // ---------------------------------------------------------------- open
 
 void CGrid::openDialog() {
   const std::u16string path = askOpenPath(mHwnd, u"请选择一个文件");
-  if (!path.empty()) open(path);
+  if (!path.empty() && mayReplaceDocument(this)) open(path);
 }
 
 int32_t CGrid::open(const std::u16string& path) {
@@ -244,7 +248,9 @@ void CGrid::appendFiles() {
   const std::vector<std::u16string> paths = askOpenPaths(mHwnd, u"请选择文件", kOpenFilter, 0, 145600);
   if (paths.empty()) return;
   std::u16string failure = u"打开文件失败：";
-  bool failed = false;
+  bool failed = false, appended = false;
+  // Edits made before the append stay unsaved, although their history goes.
+  const bool wasModified = mComManag.modified();
   {
     ProgressScope bar(*this);
     progress(0, 0);
@@ -252,6 +258,7 @@ void CGrid::appendFiles() {
       bool ok = false;
       guarded([&] { ok = mCore.appendFile(paths[0], 0, 99); });
       if (!ok) failure += paths[0], failed = true;
+      appended = ok;
     } else {
       const int32_t names = static_cast<int32_t>(paths.size());
       const int32_t step = 100 / names;
@@ -260,10 +267,13 @@ void CGrid::appendFiles() {
         bool ok = false;
         guarded([&] { ok = mCore.appendFile(path, i * step, (i + 1) * step); });
         if (!ok) failure += path + u";", failed = true;
+        appended = appended || ok;
       }
     }
     if (failed) message(failure);
     resetViewState(false);
+    // The appended rows are not in the document's file: it is modified until saved.
+    if (appended || wasModified) mComManag.markOutsideChange();
   }
 }
 

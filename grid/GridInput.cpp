@@ -63,7 +63,7 @@ void CGrid::onKeyDown(WPARAM key) {
       case 'I': onCommand(ID_INSERT1); return;
       case 'K': onCommand(ID_SPLIT_FILE); return;
       case 'L': appendFiles(); return;
-      case 'N': newTable(); return;
+      case 'N': newDocument(); return;
       case 'O':
         openDialog();
         updateEncodingMenu();

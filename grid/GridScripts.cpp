@@ -9,7 +9,11 @@ int32_t CGridScriptDocument::saveAs(const std::u16string& path) { return mGrid.s
 void CGridScriptDocument::progress(int32_t percent) {
   mGrid.progress(reinterpret_cast<uint64_t>(&mGrid.mCore), percent);
 }
-void CGridScriptDocument::open(const std::u16string& path) { mGrid.open(path); }
+bool CGridScriptDocument::open(const std::u16string& path) {
+  if (!mayReplaceDocument(&mGrid)) return false;
+  mGrid.open(path);
+  return true;
+}
 void CGridScriptDocument::insert(int32_t count) { mGrid.insert(count); }
 void CGridScriptDocument::sortAscending() {
   mGrid.guarded([&] { mGrid.mOps.sort(true, true); });

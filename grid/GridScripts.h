@@ -13,7 +13,7 @@ class CGridScriptDocument : public ScriptDocument {
   int32_t save() override;
   int32_t saveAs(const std::u16string& path) override;
   void progress(int32_t percent) override;
-  void open(const std::u16string& path) override;
+  bool open(const std::u16string& path) override;
   // The grid's insert command (one undoable command) for the selected whole rows or
   // columns.
   void insert(int32_t count) override;

@@ -227,14 +227,17 @@ struct insert_row : IFunction, HostUser {
 };
 
 // Opening a file into the document ends the run: later statements reach no document
-// and nothing is written back.
+// and nothing is written back. When the user keeps the document (Cancel at the question
+// of its unsaved changes) the run goes on and the result is 0.
 struct open_file : GFunction, HostUser {
   explicit open_file(ExprtkHost* h) : GFunction("S"), HostUser(h) {}
   T operator()(ParamList p) override {
     if (!live()) return 1;
     host->mEnded = true;
-    host->openFile(ansiToWide(str(p[0])));
-    return 1;
+    if (host->openFile(ansiToWide(str(p[0])))) return 1;
+    // The document was kept as it is: the run goes on.
+    host->mEnded = false;
+    return 0;
   }
 };
 

@@ -115,12 +115,17 @@ PyObject* pair(PyObject*, PyObject* args) {
 PyObject* get_tick_count(PyObject*, PyObject*) {
   return Py_BuildValue("k", static_cast<unsigned long>(GetTickCount()));
 }
-// Replaces the document's content with the file and ends the run.
+// Replaces the document's content with the file and ends the run; 0 when the user kept
+// the document (Cancel at the question of its unsaved changes), and the run goes on.
 PyObject* open_file(PyObject*, PyObject* args) {
   const char* path;
   if (!PyArg_ParseTuple(args, "s", &path) || !live()) return nullptr;
   host().mEnded = true;
-  host().openFile(utf8ToWide(path));
+  if (!host().openFile(utf8ToWide(path))) {
+    // The document was kept as it is: the run goes on.
+    host().mEnded = false;
+    return Py_BuildValue("i", 0);
+  }
   PyErr_SetNone(gRunEnded);
   return nullptr;
 }

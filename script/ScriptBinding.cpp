@@ -117,7 +117,7 @@ void bindCommon(Host& host, ScriptDocument& doc) {
   host.selectedCol = [&ops] { return ops.mSelection ? ops.mSelection->range.left : 0; };
   host.insertCols = [&doc](int32_t at, int32_t count) { insertAt(doc, false, at, count); };
   host.insertRows = [&doc](int32_t at, int32_t count) { insertAt(doc, true, at, count); };
-  host.openFile = [&doc](const std::u16string& path) { doc.open(path); };
+  host.openFile = [&doc](const std::u16string& path) { return doc.open(path); };
   host.sortSelection = [&doc](int32_t, int32_t order) {
     if (order != 0) doc.sortAscending();
     else doc.sortDescending();

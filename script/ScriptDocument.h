@@ -25,8 +25,9 @@ class ScriptDocument {
   virtual int32_t saveAs(const std::u16string& path) = 0;
   // The progress display: a bar below 100, closed at 100 or more.
   virtual void progress(int32_t percent) = 0;
-  // The file replaces the document's content.
-  virtual void open(const std::u16string& path) = 0;
+  // The file replaces the document's content, once the question of its unsaved changes
+  // lets it go; false when the document was kept as it is.
+  virtual bool open(const std::u16string& path) = 0;
   // The grid's insert command for the selected whole rows or columns.
   virtual void insert(int32_t count) = 0;
   // The grid's sort commands with the selection extended.

@@ -34,7 +34,8 @@ using TablePathIntFn = std::function<int32_t(const std::string& table, const std
 using PairFn = std::function<void(int32_t a, int32_t b)>;
 using TableResizeFn = std::function<void(const std::string& table, int32_t rows, int32_t cols)>;
 using VoidFn = std::function<void()>;
-using WidePathFn = std::function<void(const std::u16string& path)>;
+// open_file: false when the document was kept (its unsaved changes were not let go).
+using WidePathFn = std::function<bool(const std::u16string& path)>;
 using CountIfFn = std::function<double(const std::string& range, const std::string& criterion)>;
 using AreaFn = std::function<std::string(const std::string& number)>;
 using PostAreaFn = std::function<std::string(int32_t code)>;

@@ -112,6 +112,62 @@ TEST_F(MainWindowTest, ClosingAsksForEachModifiedTabAndCancelOrAFailedSaveKeepsE
   }
 }
 
+// Text typed but not yet in its document (a system-script window, the cell editor) goes
+// into it before the main window's close asks, as a tab's close does: the document is
+// asked about, Cancel keeps everything with the text stored, Yes saves it.
+TEST_F(MainWindowTest, ClosingStoresWhatIsTypedBeforeItAsks) {
+  struct Case {
+    const char* name;
+    bool systemScript;  // else the cell editor
+    int answer;
+    const char* aAfter;
+  } cases[] = {
+      {"system script, Cancel", true, IDCANCEL, "a\n"},
+      {"cell editor, Cancel", false, IDCANCEL, "a\n"},
+      {"cell editor, Yes", false, IDYES, "x\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testdriver::AnswerScript script;
+    testsupport::writeBytes(dir.native("a.csv"), "a\n");
+    start(quoted(dir.path("a.csv")));
+    CGrid* doc = currentDocument();
+    grids = {doc->mHwnd};
+    HWND scriptWindow = nullptr;
+    if (c.systemScript) {
+      ASSERT_TRUE(choose(32946));
+      scriptWindow = GetAncestor(GetFocus(), GA_ROOT);
+      ASSERT_EQ(windowText(scriptWindow), u"系统脚本");
+    } else {
+      SetFocus(doc->mHwnd);
+    }
+    testdriver::typeText(u"x");
+    pump();
+    ASSERT_FALSE(gTabStrip.tabs[0].modified);
+    script.answer(u"MessageBoxW", c.answer);
+    testdriver::closeBox(gMainWnd);
+    const testdriver::PumpResult r = pump();
+    EXPECT_EQ(questions(script), std::vector<int>{0});
+    EXPECT_EQ(testsupport::readBytes(dir.native("a.csv")), c.aAfter);
+    if (c.answer == IDCANCEL) {
+      ASSERT_NE(gMainWnd, nullptr);
+      EXPECT_FALSE(r.quit);
+      EXPECT_TRUE(gTabStrip.tabs[0].modified);
+      if (c.systemScript) {
+        EXPECT_FALSE(IsWindow(scriptWindow));
+        EXPECT_EQ(doc->mCore.poolText(doc->mCore.mAttrs[ATTR_PYTHON_SCRIPT].value), u"x");
+      } else {
+        EXPECT_EQ(doc->mCore.getText(1, 1), u"x");
+      }
+    } else {
+      EXPECT_TRUE(r.quit);
+      EXPECT_EQ(gMainWnd, nullptr);
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(MainWindowTest, CleanTabsCloseWithoutAQuestion) {
   testdriver::AnswerScript script;
   start();

@@ -282,6 +282,21 @@ TEST_F(PythonEngineTest, OpenFileEndsTheRun) {
   EXPECT_EQ(doc.outputText(), "");
 }
 
+// A document the user keeps (Cancel at the question of its unsaved changes): open_file
+// gives 0, and the script and the cells after it go on.
+TEST_F(PythonEngineTest, OpenFileOfAKeptDocumentGivesZeroAndTheRunGoesOn) {
+  doc.openResult = false;
+  doc.setScript(2, 1, CELL_PYTHON, u"Morvel.set(3, 1, Morvel.open_file('/数据/甲.csv'))\nMorvel.set(3, 2, 7)");
+  doc.setScript(2, 2, CELL_PYTHON, u"Morvel.set(3, 3, 5)");
+  doc.core.setText(3, 1, u"9");
+  ASSERT_TRUE(runAllScripts(doc));
+  EXPECT_EQ(doc.calls, std::vector<std::u16string>{u"open /数据/甲.csv"});
+  EXPECT_EQ(doc.core.getText(3, 1), u"0");
+  EXPECT_EQ(doc.core.getText(3, 2), u"7");
+  EXPECT_EQ(doc.core.getText(3, 3), u"5");
+  EXPECT_EQ(doc.outputText(), "");
+}
+
 TEST_F(PythonEngineTest, EveryWritingCallMarksItsDocumentModified) {
   struct Case {
     const char* name;

@@ -37,9 +37,10 @@ struct FakeDocument : ScriptDocument, testsupport::GridOpsFixture {
     barUp = percent < 100;
     if (onProgress) onProgress(percent);
   }
-  void open(const std::u16string& p) override {
+  bool open(const std::u16string& p) override {
     calls.push_back(u"open " + p);
     if (onOpen) onOpen(p);
+    return openResult;
   }
   void insert(int32_t count) override { calls.push_back(u"insert " + utf8ToWide(std::to_string(count))); }
   void sortAscending() override { calls.push_back(u"sortAscending"); }
@@ -76,6 +77,7 @@ struct FakeDocument : ScriptDocument, testsupport::GridOpsFixture {
   std::function<void()> onSave;
   std::function<void(int32_t)> onProgress;
   std::function<void(const std::u16string&)> onOpen;
+  bool openResult = true;  // false: the document is kept (the user cancelled)
   std::function<void()> onShowOutput;
 };
 

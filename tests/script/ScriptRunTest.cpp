@@ -187,6 +187,22 @@ TEST(RunOpenFile, OpeningAFileEndsTheRun) {
   EXPECT_EQ(doc.calls, std::vector<std::u16string>{u"open " + path});
 }
 
+// A document the user keeps (Cancel at the question of its unsaved changes) is not
+// replaced: open_file gives 0 and the run goes on, in the cell and in the cells after it.
+TEST(RunOpenFile, AKeptDocumentLetsTheRunGoOn) {
+  FakeDocument doc;
+  doc.core.resize(4, 4);
+  doc.core.setText(1, 2, u"9");
+  doc.setScript(1, 1, CELL_EXPRTK, u"set(1,2,open_file('x.csv')); set(1,3,7)");
+  doc.setScript(2, 2, CELL_EXPRTK, u"set(2,3,5)");
+  doc.openResult = false;
+  runAllScripts(doc);
+  EXPECT_EQ(doc.calls, std::vector<std::u16string>{u"open x.csv"});
+  EXPECT_EQ(doc.core.getText(1, 2), u"0");
+  EXPECT_EQ(doc.core.getText(1, 3), u"7");
+  EXPECT_EQ(doc.core.getText(2, 3), u"5");
+}
+
 // The same sheet run with and without the compiled-script cache: cells, formula values
 // and output alike.
 TEST(RunCache, CachedRunsEqualFreshCompiles) {
