@@ -44,6 +44,16 @@ void placeEditor(HWND editor, const RECT& r) {
 }  // namespace
 
 void CGrid::attachEditor() {
+  if (mOutputDlg) {
+    // The output window becomes a child of the grid window, keeping its caption and frame,
+    // in the middle of the grid.
+    SetParent(mOutputDlg, mHwnd);
+    RECT r{};
+    GetWindowRect(mOutputDlg, &r);
+    const LONG w = r.right - r.left, h = r.bottom - r.top;
+    MoveWindow(mOutputDlg, std::max<LONG>(0, (mRect.right - w) / 2), std::max<LONG>(0, (mRect.bottom - h) / 2), w,
+               h, FALSE);
+  }
   mView.mCanvas.mOwner = mHwnd;
   setTitle(u"");
   mEditor.create(mHwnd, 0, 0, 0, 0, 0);

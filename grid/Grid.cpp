@@ -1,6 +1,7 @@
 // Construction, teardown and window creation of a document.
 #include "grid/Grid.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -74,11 +75,10 @@ void GridStyle::setDefaults() {
 
 CGrid::CGrid() {
   registerGridResources();
-  // The script output window: a read-only text control filling its dialog, hidden. The
-  // dialog is a window of its own above the main window (its owner), so that it never
-  // covers the cells it reports on and its caption's close box hides it.
-  HWND owner = IsWindow(gMainWnd) ? gMainWnd : nullptr;
-  mOutputDlg = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_OUTPUT), owner, outputDlgProc,
+  // The script output window: a read-only text control filling its dialog, hidden; its
+  // caption's close box hides it. Creating the grid window makes the dialog a child of it
+  // (attachEditor), so that it goes with its grid when another tab becomes current.
+  mOutputDlg = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_OUTPUT), nullptr, outputDlgProc,
                                   reinterpret_cast<LPARAM>(&mOutput));
   if (mOutputDlg) {
     SetWindowLongPtrW(mOutputDlg, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&mOutput));
@@ -138,6 +138,23 @@ CGrid::~CGrid() {
   mOnSelect = nullptr;
   if (mOutputDlg && IsWindow(mOutputDlg)) DestroyWindow(mOutputDlg);
   mOutputDlg = nullptr;
+}
+
+void CGrid::keepOutputInside() {
+  if (!mOutputDlg || !mHwnd || GetParent(mOutputDlg) != mHwnd) return;
+  RECT r{};
+  GetWindowRect(mOutputDlg, &r);
+  POINT at{r.left, r.top};
+  ScreenToClient(mHwnd, &at);
+  const LONG w = r.right - r.left, h = r.bottom - r.top;
+  if (GetWindowLongPtrW(mOutputDlg, GWL_STYLE) & WS_MAXIMIZE) {
+    if (at.x != 0 || at.y != 0 || w != mRect.right || h != mRect.bottom)
+      MoveWindow(mOutputDlg, 0, 0, mRect.right, mRect.bottom, TRUE);
+    return;
+  }
+  const LONG x = std::max<LONG>(0, std::min<LONG>(at.x, mRect.right - w));
+  const LONG y = std::max<LONG>(0, std::min<LONG>(at.y, mRect.bottom - h));
+  if (x != at.x || y != at.y) MoveWindow(mOutputDlg, x, y, w, h, TRUE);
 }
 
 void CGrid::setSelectCallback(SelectFn& callback) {

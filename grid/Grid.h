@@ -188,6 +188,9 @@ class CGrid {
   void beginEdit(bool byTyping);
   // The editor hands its text over (key: the commit key, or the window taking the focus).
   void commitEdit(uint64_t key, const std::u16string& text);
+  // The output window, a child of the grid window, within the grid's client area: a
+  // maximised one fills it, another keeps its size and moves in as far as it fits.
+  void keepOutputInside();
   // An edit under way is handed over as the editor's focus loss hands it (nothing when the
   // editor is hidden).
   void endEdit();

@@ -62,6 +62,7 @@ LRESULT CALLBACK gridWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_SIZE:
       grid->mRect = RECT{0, 0, LOWORD(lParam), HIWORD(lParam)};
       grid->mView.layout(grid->mRect);
+      grid->keepOutputInside();
       return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;

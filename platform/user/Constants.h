@@ -196,8 +196,10 @@ constexpr int HTGROWBOX = HTSIZE;
 constexpr int HTMENU = 5;
 constexpr int HTHSCROLL = 6;
 constexpr int HTVSCROLL = 7;
+constexpr int HTMAXBUTTON = 9;
 constexpr int HTBOTTOMRIGHT = 17;
 constexpr int HTBORDER = 18;
+constexpr int HTCLOSE = 20;
 
 // WM_MOUSEACTIVATE results.
 constexpr LRESULT MA_ACTIVATE = 1;
@@ -211,8 +213,10 @@ constexpr WORD WA_ACTIVE = 1;
 constexpr WORD WA_CLICKACTIVE = 2;
 
 // WM_SYSCOMMAND commands.
+constexpr WPARAM SC_MAXIMIZE = 0xF030;
 constexpr WPARAM SC_CLOSE = 0xF060;
 constexpr WPARAM SC_KEYMENU = 0xF100;
+constexpr WPARAM SC_RESTORE = 0xF120;
 
 // Mouse key flags in mouse messages' wParam.
 constexpr WPARAM MK_LBUTTON = 0x0001;

@@ -38,6 +38,23 @@ LRESULT eraseBackground(const WindowRef& w, HDC dc) {
   return 1;
 }
 
+// A child fills its parent's client area while maximised and goes back where it was on
+// restore.
+void maximiseChild(const WindowRef& w, bool on) {
+  if (on == ((w->style & WS_MAXIMIZE) != 0)) return;
+  if (on) {
+    w->restored = w->rect;
+    w->style |= WS_MAXIMIZE;
+    RECT parent{};
+    GetClientRect(w->parent, &parent);
+    MoveWindow(w->handle, 0, 0, parent.right, parent.bottom, TRUE);
+  } else {
+    w->style &= ~WS_MAXIMIZE;
+    const RECT r = w->restored;
+    MoveWindow(w->handle, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  }
+}
+
 }  // namespace
 
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -52,6 +69,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageW(hwnd, WM_CLOSE, 0, 0);
+      if (((wParam & 0xFFF0) == SC_MAXIMIZE || (wParam & 0xFFF0) == SC_RESTORE) && drawsOwnCaption(*w))
+        maximiseChild(w, (wParam & 0xFFF0) == SC_MAXIMIZE);
       if ((wParam & 0xFFF0) == SC_KEYMENU && !w->isChild() && GetMenu(hwnd))
         if (platform::Desktop* d = platform::desktop()) d->keyMenu(hwnd, static_cast<char16_t>(lParam));
       return 0;
@@ -131,6 +150,16 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam == HTBOTTOMRIGHT)
         if (HWND target = sizeBoxTarget(*w))
           if (platform::Desktop* d = platform::desktop()) d->sizeFromCorner(target);
+      return 0;
+    case WM_NCLBUTTONUP:
+      // The boxes of a child's own caption.
+      if (wParam == HTCLOSE) SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+      if (wParam == HTMAXBUTTON)
+        SendMessageW(hwnd, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, lParam);
+      return 0;
+    case WM_NCLBUTTONDBLCLK:
+      if (wParam == HTCAPTION && drawsOwnCaption(*w) && (w->style & WS_MAXIMIZEBOX))
+        SendMessageW(hwnd, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, lParam);
       return 0;
     case WM_CAPTURECHANGED: scrollTrackCaptureLost(hwnd); return 0;
     case WM_ENABLE: drawScrollBars(w); return 0;  // the bars' look follows the window's state

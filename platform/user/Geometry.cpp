@@ -99,12 +99,17 @@ namespace platform::user {
 // The frame rule: a thin border for WS_BORDER, a dialog frame for captions
 // and dialog frames, one pixel more for a sizing frame; the caption and menu
 // bar at the top; client edges and the shown scroll bars inside.
-RECT nonClientInsets(const Window& w) {
+int frameWidth(const Window& w) {
   int frame = 0;
   if ((w.exStyle & (WS_EX_STATICEDGE | WS_EX_DLGMODALFRAME)) == WS_EX_STATICEDGE) frame = 1;
   else if ((w.exStyle & WS_EX_DLGMODALFRAME) || (w.style & (WS_THICKFRAME | WS_DLGFRAME))) frame = 2;
   if (w.style & WS_THICKFRAME) frame += kSizingFrame - kDialogFrame;
   if ((w.style & (WS_BORDER | WS_DLGFRAME)) || (w.exStyle & WS_EX_DLGMODALFRAME)) frame += 1;
+  return frame;
+}
+
+RECT nonClientInsets(const Window& w) {
+  const int frame = frameWidth(w);
   RECT in{frame, frame, frame, frame};
   if ((w.style & WS_CAPTION) == WS_CAPTION) in.top += kCaption;
   if (w.hasMenuBar && !w.isChild()) in.top += kMenuBar;
@@ -213,6 +218,19 @@ HWND sizeBoxTarget(const Window& w) {
   }
 }
 
+bool drawsOwnCaption(const Window& w) { return w.isChild() && (w.style & WS_CAPTION) == WS_CAPTION; }
+
+// Square boxes at the caption's right end, two pixels inside it: the close box last, the
+// maximise box before it.
+RECT captionBoxRect(const Window& w, int box) {
+  if (!drawsOwnCaption(w)) return RECT{};
+  if (box == HTMAXBUTTON && !(w.style & WS_MAXIMIZEBOX)) return RECT{};
+  if (box != HTCLOSE && box != HTMAXBUTTON) return RECT{};
+  const int frame = frameWidth(w), size = kCaption - 4;
+  const int right = (w.rect.right - w.rect.left) - frame - 2 - (box == HTMAXBUTTON ? size + 2 : 0);
+  return RECT{right - size, frame + 2, right, frame + 2 + size};
+}
+
 // The part of a window a screen point is on.
 int hitTest(const Window& w, POINT screen) {
   POINT origin{w.rect.left, w.rect.top};
@@ -240,7 +258,14 @@ int hitTest(const Window& w, POINT screen) {
   int y = screen.y - origin.y;
   bool caption = (w.style & WS_CAPTION) == WS_CAPTION;
   int captionEnd = frame + (caption ? kCaption : 0);
-  if (caption && y >= frame && y < captionEnd) return HTCAPTION;
+  if (caption && y >= frame && y < captionEnd) {
+    const POINT local{screen.x - origin.x, y};
+    for (int box : {HTCLOSE, HTMAXBUTTON}) {
+      const RECT r = captionBoxRect(w, box);
+      if (PtInRect(&r, local)) return box;
+    }
+    return HTCAPTION;
+  }
   if (w.hasMenuBar && !w.isChild() && y >= captionEnd && y < captionEnd + kMenuBar) return HTMENU;
   return HTBORDER;
 }

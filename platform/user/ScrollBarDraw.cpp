@@ -1,4 +1,5 @@
-// Drawing of a window's standard scroll bars.
+// Drawing of a window's standard scroll bars, and of the frame and caption of a child
+// window that has one (no desktop decorates a child).
 #include "platform/user/ScrollBarDraw.h"
 
 #include <algorithm>
@@ -75,7 +76,64 @@ void drawBar(HDC dc, const Window& w, int bar) {
   }
 }
 
+constexpr COLORREF kFrameFace = 0xF0F0F0, kFrameEdge = 0x808080, kCaptionFace = 0xD1B499;
+constexpr COLORREF kCaptionText = 0x000000, kBoxFace = 0xE8E8E8, kBoxGlyph = 0x404040;
+
+void outline(HDC dc, RECT r, COLORREF color) {
+  fill(dc, RECT{r.left, r.top, r.right, r.top + 1}, color);
+  fill(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, color);
+  fill(dc, RECT{r.left, r.top, r.left + 1, r.bottom}, color);
+  fill(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, color);
+}
+
+// The close box's cross and the maximise box's square (two pixels thick at the top, as
+// a window's is), in the middle of their boxes.
+void drawCaptionBoxes(HDC dc, const Window& w) {
+  const RECT close = captionBoxRect(w, HTCLOSE);
+  fill(dc, close, kBoxFace);
+  outline(dc, close, kFrameEdge);
+  const int cx = (close.left + close.right) / 2, cy = (close.top + close.bottom) / 2;
+  for (int i = -4; i <= 4; ++i) {
+    fill(dc, RECT{cx + i, cy + i, cx + i + 1, cy + i + 1}, kBoxGlyph);
+    fill(dc, RECT{cx + i, cy - i, cx + i + 1, cy - i + 1}, kBoxGlyph);
+  }
+  const RECT max = captionBoxRect(w, HTMAXBUTTON);
+  if (IsRectEmpty(&max)) return;
+  fill(dc, max, kBoxFace);
+  outline(dc, max, kFrameEdge);
+  const int mx = (max.left + max.right) / 2, my = (max.top + max.bottom) / 2;
+  const RECT square{mx - 4, my - 4, mx + 5, my + 5};
+  outline(dc, square, kBoxGlyph);
+  fill(dc, RECT{square.left, square.top + 1, square.right, square.top + 2}, kBoxGlyph);
+}
+
+// The frame, the caption bar with the window's text, and its boxes (window coordinates).
+void drawOwnCaption(HDC dc, const Window& w) {
+  const int width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
+  const int frame = frameWidth(w), caption = GetSystemMetrics(SM_CYCAPTION);
+  const RECT whole{0, 0, width, height};
+  fill(dc, RECT{0, 0, width, frame}, kFrameFace);
+  fill(dc, RECT{0, height - frame, width, height}, kFrameFace);
+  fill(dc, RECT{0, 0, frame, height}, kFrameFace);
+  fill(dc, RECT{width - frame, 0, width, height}, kFrameFace);
+  outline(dc, whole, kFrameEdge);
+  RECT bar{frame, frame, width - frame, frame + caption};
+  fill(dc, bar, kCaptionFace);
+  RECT text = bar;
+  text.left += 6;
+  const RECT close = captionBoxRect(w, HTCLOSE), max = captionBoxRect(w, HTMAXBUTTON);
+  text.right = (IsRectEmpty(&max) ? close.left : max.left) - 4;
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, kCaptionText);
+  HGDIOBJ font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  DrawTextW(dc, w.text.c_str(), static_cast<int>(w.text.size()), &text,
+            DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+  SelectObject(dc, font);
+  drawCaptionBoxes(dc, w);
+}
+
 void drawAll(HDC dc, const Window& w) {
+  if (drawsOwnCaption(w)) drawOwnCaption(dc, w);
   if (w.bars[SB_VERT].shown) drawBar(dc, w, SB_VERT);
   if (w.bars[SB_HORZ].shown) drawBar(dc, w, SB_HORZ);
   fill(dc, sizeBoxRect(w), kBarTrack);
@@ -93,6 +151,7 @@ void drawChildBars(const WindowRef& w) {
   RECT area{}, v = scrollBarRect(*w, SB_VERT), h = scrollBarRect(*w, SB_HORZ), box = sizeBoxRect(*w);
   UnionRect(&area, &v, &h);
   UnionRect(&area, &area, &box);
+  if (drawsOwnCaption(*w)) area = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
   OffsetRect(&area, origin.x, origin.y);
   RECT clip = visibleClientInSurface(*parent);
   if (!IntersectRect(&clip, &clip, &area)) return;
@@ -104,7 +163,7 @@ void drawChildBars(const WindowRef& w) {
   if (platform::Desktop* d = platform::desktop()) d->surfaceDrawn(top->handle, clip);
 }
 
-bool showsBars(const Window& w) { return w.bars[SB_VERT].shown || w.bars[SB_HORZ].shown; }
+bool showsBars(const Window& w) { return w.bars[SB_VERT].shown || w.bars[SB_HORZ].shown || drawsOwnCaption(w); }
 
 }  // namespace
 

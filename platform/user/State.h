@@ -69,6 +69,7 @@ struct Window {
   UpdateRegion update;      // client coordinates
   bool erasePending = false;
   std::shared_ptr<Surface> surface;  // top-level windows: their client area
+  RECT restored{};                   // a maximised child: its rect before (parent-client coordinates)
   bool destroying = false;           // DestroyWindow has started
   bool shownOnce = false;            // the first show of a top-level window sent WM_SIZE
   std::shared_ptr<ThreadQueue> queue;
@@ -170,8 +171,16 @@ bool isEnabledWithAncestors(const Window& w);
 // The part of the window a screen point is on: HTCLIENT, HTVSCROLL,
 // HTHSCROLL, HTCAPTION, HTMENU or HTBORDER; the size box between two shown
 // bars is HTBOTTOMRIGHT where it resizes a window (sizeBoxTarget), else
-// HTSIZE.
+// HTSIZE; the boxes of a child's own caption are HTCLOSE and HTMAXBUTTON.
 int hitTest(const Window& w, POINT screen);
+// A child window with a caption: no desktop decorates it, so it draws its frame,
+// caption and boxes itself (ScrollBarDraw.cpp).
+bool drawsOwnCaption(const Window& w);
+// The width of the frame around a window (its border, dialog or sizing frame).
+int frameWidth(const Window& w);
+// The close box (HTCLOSE) or maximise box (HTMAXBUTTON) in the caption of a child
+// that draws its own caption, in window coordinates; empty when it has none.
+RECT captionBoxRect(const Window& w, int box);
 // The window the size box of `w` resizes: the first window with a sizing
 // frame going up from `w` through children without caption, when it is not
 // maximized and the bottom-right corner of `w` reaches (within an edge) the

@@ -279,10 +279,11 @@ TEST_F(ScriptRunsTest, PythonDocumentScriptOpeningAFileEndsTheRun) {
 }
 
 // The output window as the program registers and shows it: after a failing document script
-// and formula, a window of its own (caption, system menu, sizing frame and maximise box,
-// 427 x 250 dialog units) above the main window, not over the grid; its close box hides
-// it, and a later run without errors leaves it hidden.
-TEST_F(ScriptRunsTest, OutputWindowIsAPopupOfItsOwnHiddenByItsCloseBox) {
+// and formula, a child of its grid window (caption, system menu, sizing frame and maximise
+// box, 427 x 250 dialog units) that goes with its grid when another tab becomes current
+// and comes back with it; its close box hides it, and a later run without errors leaves
+// it hidden.
+TEST_F(ScriptRunsTest, OutputWindowIsAChildOfItsGridHiddenByItsCloseBox) {
   start();
   doc = currentDocument();
   doc->mCore.resize(4, 4);
@@ -295,8 +296,8 @@ TEST_F(ScriptRunsTest, OutputWindowIsAPopupOfItsOwnHiddenByItsCloseBox) {
   EXPECT_EQ(windowText(output), u"输出");
   EXPECT_NE(doc->mOutput.shownText.find(u"Python script error"), std::u16string::npos);
   EXPECT_NE(doc->mOutput.shownText.find(u"Run cell[A2] Exprtk formula script error"), std::u16string::npos);
-  EXPECT_EQ(GetAncestor(output, GA_ROOT), output) << "a top-level window";
-  EXPECT_EQ(GetParent(output), gMainWnd) << "owned by the main window";
+  EXPECT_EQ(GetParent(output), doc->mHwnd) << "a child of its grid window";
+  EXPECT_EQ(GetAncestor(output, GA_ROOT), gMainWnd);
   const LONG_PTR style = GetWindowLongPtrW(output, GWL_STYLE);
   for (const LONG_PTR bit : {WS_POPUP, WS_CAPTION, WS_SYSMENU, WS_THICKFRAME, WS_MAXIMIZEBOX})
     EXPECT_EQ(style & bit, bit) << std::hex << bit;
@@ -306,14 +307,60 @@ TEST_F(ScriptRunsTest, OutputWindowIsAPopupOfItsOwnHiddenByItsCloseBox) {
   EXPECT_EQ(client.right, units.right);
   EXPECT_EQ(client.bottom, units.bottom);
   EXPECT_EQ(doc->mOutput.backColour, 0xE8E7E6u);
-  // The grid keeps its own pixels: nothing of the output's ground over its corner.
-  const Surface grid = testdriver::windowPixels(doc->mHwnd);
-  int ground = 0;
-  for (int y = 0; y < std::min(grid.height, 200); ++y)
-    for (int x = 0; x < std::min(grid.width, 300); ++x) ground += grid.at(x, y) == 0xE6E7E8;
-  EXPECT_EQ(ground, 0);
+  // Shown within the grid window: the output's ground is in the grid's picture.
+  const auto ground = [](HWND grid) {
+    const Surface pixels = testdriver::windowPixels(grid);
+    int n = 0;
+    for (int y = 0; y < pixels.height; ++y)
+      for (int x = 0; x < pixels.width; ++x) n += pixels.at(x, y) == 0xE6E7E8;
+    return n;
+  };
+  EXPECT_GT(ground(doc->mHwnd), 0);
+  // Another tab current: the output goes with its grid, and comes back with it.
+  ASSERT_TRUE(choose(ID_NEW));
+  EXPECT_FALSE(IsWindowVisible(output));
+  EXPECT_EQ(ground(currentDocument()->mHwnd), 0);
+  gTabStrip.activate(0);
+  pump();
+  EXPECT_TRUE(IsWindowVisible(output));
+  gTabStrip.closeTab(1);
+  pump();
 
-  testdriver::closeBox(output);
+  // Its own caption bar is drawn over the grid, and its boxes take clicks: the maximise box
+  // fills the grid and gives the place back, the close box hides it.
+  const auto count = [](const Surface& s, uint32_t colour) {
+    int n = 0;
+    for (int y = 0; y < s.height; ++y)
+      for (int x = 0; x < s.width; ++x) n += s.at(x, y) == colour;
+    return n;
+  };
+  EXPECT_GT(count(testdriver::windowPixels(doc->mHwnd), 0x99B4D1), 200) << "the caption bar";
+  const auto onBox = [&](int box) {
+    RECT r{};
+    GetWindowRect(output, &r);
+    for (int y = r.top; y < r.top + 40; ++y)
+      for (int x = r.right - 1; x > r.right - 100; --x)
+        if (SendMessageW(output, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == box) return POINT{x - 5, y + 5};
+    ADD_FAILURE() << "no box " << box;
+    return POINT{};
+  };
+  RECT before{}, grid{};
+  GetWindowRect(output, &before);
+  GetClientRect(doc->mHwnd, &grid);
+  testdriver::click(onBox(HTMAXBUTTON));
+  pump();
+  RECT now{};
+  GetWindowRect(output, &now);
+  EXPECT_EQ(now.right - now.left, grid.right);
+  EXPECT_EQ(now.bottom - now.top, grid.bottom);
+  testdriver::click(onBox(HTMAXBUTTON));
+  pump();
+  GetWindowRect(output, &now);
+  EXPECT_EQ(now.left, before.left);
+  EXPECT_EQ(now.top, before.top);
+  EXPECT_EQ(now.right, before.right);
+  EXPECT_EQ(now.bottom, before.bottom);
+  testdriver::click(onBox(HTCLOSE));
   pump();
   EXPECT_FALSE(IsWindowVisible(output));
   EXPECT_TRUE(IsWindow(output));

@@ -277,6 +277,13 @@ class Screen {
     XSync(mDisplay, False);
   }
 
+  void click(POINT p) {
+    movePointer(p);
+    XTestFakeButtonEvent(mDisplay, 1, True, CurrentTime);
+    XTestFakeButtonEvent(mDisplay, 1, False, CurrentTime);
+    XSync(mDisplay, False);
+  }
+
   // What a window manager sends for the close button.
   void closeButton(Window w) {
     XEvent e{};
@@ -699,12 +706,24 @@ TEST(ProgramWindow, AnAltReleasedAfterItsDialogClosedSelectsNoMenu) {
   EXPECT_EQ(closeUntilExit(screen, window, program), 0) << readFile(home.path / "output.txt");
 }
 
-// A failing formula run by F5 in the program: the output window "输出" comes up as a window
-// of its own, owned by the main window and sizable, 427 x 250 dialog units of client area,
-// with the error text on its ground; the grid's cells stay in sight beside it, and the
-// window manager's close button hides it while the program goes on. The pictures go to
-// build/tests/display/output_window.png and program_with_output.png.
-TEST(ProgramWindow, AScriptErrorShowsTheOutputWindowOfItsOwnAndItsCloseButtonHidesIt) {
+// The bounding box of the pixels of one colour; empty when there is none.
+RECT boundsOf(const Surface& s, uint32_t colour) {
+  RECT r{s.width, s.height, 0, 0};
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x)
+      if (s.row(y)[x] == colour) {
+        r.left = std::min<LONG>(r.left, x), r.top = std::min<LONG>(r.top, y);
+        r.right = std::max<LONG>(r.right, x + 1), r.bottom = std::max<LONG>(r.bottom, y + 1);
+      }
+  return r.left < r.right ? r : RECT{};
+}
+
+// A failing formula run by F5 in the program: the output window "输出" comes up inside the
+// main window, a child of its grid that draws its own caption bar and boxes, with 427 x 250
+// dialog units of client area and the error text on its ground; a click on its close box
+// hides it while the program goes on. The picture goes to
+// build/tests/display/program_with_output.png.
+TEST(ProgramWindow, AScriptErrorShowsTheOutputWindowInItsGridAndItsCloseBoxHidesIt) {
   Screen screen;
   ASSERT_TRUE(screen.connected()) << "no display: run under xvfb-run";
   Scratch home("program-output");
@@ -721,12 +740,21 @@ TEST(ProgramWindow, AScriptErrorShowsTheOutputWindowOfItsOwnAndItsCloseButtonHid
   const POINT at = screen.origin(window);
   const Layout layout;
   screen.movePointer(POINT{at.x + layout.cell(2, 3).left + 10, at.y + layout.cell(2, 3).top + 5});
-  Window output = 0;
-  for (int attempt = 0; attempt < 5 && !output; ++attempt) {
+  const uint32_t ground = 0xE6E7E8;  // 0xE8E7E6 as a COLORREF
+  const uint32_t caption = 0x99B4D1;
+  Surface picture;
+  const auto shown = [&] {
+    picture = screen.pixels(window);
+    return census(picture, RECT{0, 0, picture.width, picture.height}, ground).matching > 1000;
+  };
+  bool up = false;
+  for (int attempt = 0; attempt < 5 && !up; ++attempt) {
     screen.tap(XK_F5);
-    waitFor([&] { return (output = screen.windowTitled(program.pid(), "输出")) != 0; }, 2000);
+    up = waitFor(shown, 2000);
   }
-  ASSERT_NE(output, 0u) << readFile(home.path / "output.txt");
+  ASSERT_TRUE(up) << readFile(home.path / "output.txt");
+  EXPECT_EQ(screen.windowTitled(program.pid(), "输出"), 0u) << "no window of its own";
+  ASSERT_TRUE(writePng(picture, pngPath("program_with_output")));
 
   // What 427 x 250 dialog units of the registered template make on this desktop.
   platform::resources::Dialog t;
@@ -742,29 +770,18 @@ TEST(ProgramWindow, AScriptErrorShowsTheOutputWindowOfItsOwnAndItsCloseButtonHid
   ASSERT_TRUE(MapDialogRect(sample, &units));
   DestroyWindow(sample);
 
-  EXPECT_EQ(screen.transientFor(output), window) << "owned by the main window";
-  EXPECT_TRUE(screen.resizable(output)) << "a sizing frame";
-  Surface picture;
-  const uint32_t ground = 0xE6E7E8;  // 0xE8E7E6 as a COLORREF
-  waitFor(
-      [&] {
-        picture = screen.pixels(output);
-        return census(picture, RECT{0, 0, picture.width, picture.height}, ground).matching > 0;
-      },
-      5000);
-  ASSERT_TRUE(writePng(picture, pngPath("output_window")));
-  EXPECT_EQ(picture.width, units.right);
-  EXPECT_EQ(picture.height, units.bottom);
-  const Census inside = census(picture, RECT{0, 0, picture.width, picture.height}, ground);
-  EXPECT_GT(inside.matching, inside.total / 2) << "the output's ground";
-  EXPECT_GT(inside.dark, 100) << "the error text";
-  Surface desktop = screen.pixels(screen.root());
-  ASSERT_TRUE(writePng(desktop, pngPath("program_with_output")));
-  // The main window keeps its menu, tabs and cells in sight.
-  EXPECT_EQ(joined(failedProbes(screen.pixels(window))), "");
+  const RECT inside = boundsOf(picture, ground), bar = boundsOf(picture, caption);
+  EXPECT_EQ(inside.right - inside.left, units.right);
+  EXPECT_EQ(inside.bottom - inside.top, units.bottom);
+  EXPECT_GT(census(picture, inside, 0).dark, 100) << "the error text";
+  ASSERT_FALSE(IsRectEmpty(&bar)) << "its caption bar";
+  EXPECT_LT(bar.bottom, inside.top + 1) << "above its ground";
+  // The main window keeps its menu and tabs in sight.
+  EXPECT_EQ(census(picture, RECT{0, 0, picture.width, 20}, ground).matching, 0);
 
-  screen.closeButton(output);
-  EXPECT_TRUE(waitFor([&] { return !screen.viewable(output); }, 5000)) << "the close button hides it";
+  // The close box: the square at the caption bar's right end, two pixels inside it.
+  screen.click(POINT{at.x + bar.right - 2 - 10, at.y + bar.top + 2 + 9});
+  EXPECT_TRUE(waitFor([&] { return !shown(); }, 5000)) << "the close box hides it";
   EXPECT_TRUE(program.running());
   EXPECT_TRUE(screen.viewable(window));
   screen.closeButton(window);
