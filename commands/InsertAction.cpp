@@ -10,20 +10,25 @@
 CInsertAction::CInsertAction(CDataCore* core, const Selection* selection)
     : iCommand(core, selection, KIND_INSERT) {}
 
+// A sheet without columns takes no rows and one without rows no columns (the store
+// keeps both counts 0 together), so such an insert changes nothing.
 bool CInsertAction::isEmpty() const {
-  return mCount == 0 || (mSelection.range.top == 0 && mSelection.range.left == 0);
+  if (mCount == 0 || (mSelection.range.top == 0 && mSelection.range.left == 0)) return true;
+  return insertsRows() ? mCore->mColCount == 0 : mCore->mRowCount == 0;
 }
 
 void CInsertAction::redo() {
   mPosition = -1;
   if (insertsRows()) {
-    const int64_t p = std::min<int64_t>(mSelection.range.top, int64_t(mCore->mRowCount));
+    const uint64_t before = mCore->mRowCount;
+    const int64_t p = std::min<int64_t>(mSelection.range.top, int64_t(before));
     mCore->insertRow(mSelection.range.top, mCount);
-    mPosition = static_cast<int32_t>(p);
+    if (mCore->mRowCount == before + uint64_t(mCount)) mPosition = static_cast<int32_t>(p);
   } else {
-    const int64_t p = std::clamp<int64_t>(mSelection.range.left, 0, int64_t(mCore->mColCount));
+    const uint64_t before = mCore->mColCount;
+    const int64_t p = std::clamp<int64_t>(mSelection.range.left, 0, int64_t(before));
     mCore->insertCol(mSelection.range.left, mCount);
-    mPosition = static_cast<int32_t>(p);
+    if (mCore->mColCount == before + uint64_t(mCount)) mPosition = static_cast<int32_t>(p);
   }
   notify();
 }
@@ -31,10 +36,11 @@ void CInsertAction::redo() {
 // Rows first..first+count-1 leave the sheet: their cells are emptied (releasing their
 // texts), their storage freed, the rows below move up and the filter's rows follow.
 // Cells already empty are only read: rows inserted and left as they were are still the
-// system's untouched pages, which a write would make it fill with zeros first.
+// system's untouched pages, which a write would make it fill with zeros first. Only rows
+// the sheet gave up are freed.
 void CInsertAction::removeRows(int32_t first, int32_t count) {
   const int64_t last = int64_t(first) + count - 1;
-  if (first < 0 || count <= 0 || last >= int64_t(mCore->mRowCount)) return;
+  if (first < 0 || count <= 0 || last >= int64_t(mCore->mRowCount) || mCore->mColCount == 0) return;
   std::vector<Cell*> rows;
   rows.reserve(size_t(count));
   const Cell empty{};
@@ -44,7 +50,8 @@ void CInsertAction::removeRows(int32_t first, int32_t count) {
       if (std::memcmp(&row[c], &empty, sizeof(Cell)) != 0) mCore->clearCell(int32_t(r), int32_t(c));
     rows.push_back(mCore->mDatas[r]);  // flag now 0: removeVisibleRows takes it out
   }
-  mCore->removeVisibleRows(first, int32_t(last));
+  // Every row is visible now (its flag was cleared with its cells), so all of them go.
+  if (mCore->removeVisibleRows(first, int32_t(last)) != count) return;
   for (Cell* row : rows) rowalloc::freeRow(row);
   if (mCore->mRowCount == 0) mCore->mColCount = 0;  // no rows left: the sheet is empty
 }

@@ -178,12 +178,15 @@ class CDataCore : public DataIntf, public DocHeader {
   void resize(int32_t rows, int32_t cols);
   // First rows and columns of a sheet without rows.
   void createData(int32_t rows, int32_t cols);
-  // Inserts `count` empty rows before `position` (limited to mRowCount).
+  // Inserts `count` empty rows before `position` (limited to mRowCount). A sheet without
+  // columns takes none: a sheet never holds rows without columns, nor columns without rows.
   void insertRow(int32_t position, int32_t count);
   // Inserts one empty row at each listed final row number (distinct, each below the new
-  // row count). False (nothing changed) when the list breaks that rule.
+  // row count). False (nothing changed) when the list breaks that rule or the sheet has
+  // no columns.
   bool insertRow1(const std::vector<int32_t>& rows);
-  // Inserts `count` empty columns before min(position, mColCount); returns mColCount.
+  // Inserts `count` empty columns before min(position, mColCount); returns mColCount. A
+  // sheet without rows takes none.
   int32_t insertCol(int32_t position, int32_t count);
   // Deletes columns first..last (nothing when last >= mColCount or first > last).
   void deleteCols(int32_t first, int32_t last);

@@ -145,7 +145,8 @@ void CDataCore::resize(int32_t rows, int32_t cols) {
 
 void CDataCore::insertRow(int32_t position, int32_t count) {
   beforeChange();
-  if (count <= 0 || position < 0) return;
+  // Rows of no cells are no rows: a sheet without columns stays empty.
+  if (count <= 0 || position < 0 || mColCount == 0) return;
   const int64_t oldRows = int64_t(mRowCount);
   const int64_t p = std::min<int64_t>(position, oldRows);
   if (oldRows + count > MAX_COUNT) throw "CDataGrid::insertRow:mDatas memery malloc error!";
@@ -187,7 +188,7 @@ bool CDataCore::insertRow1(const std::vector<int32_t>& rows) {
   std::sort(sorted.begin(), sorted.end());
   const int64_t n = int64_t(sorted.size());
   const int64_t total = int64_t(mRowCount) + n;
-  if (total > MAX_COUNT || sorted.front() < 0 || sorted.back() >= total ||
+  if (total > MAX_COUNT || mColCount == 0 || sorted.front() < 0 || sorted.back() >= total ||
       std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
     return false;
   }
@@ -220,7 +221,8 @@ bool CDataCore::insertRow1(const std::vector<int32_t>& rows) {
 int32_t CDataCore::insertCol(int32_t position, int32_t count) {
   beforeChange();
   const int64_t oldCols = int64_t(mColCount);
-  if (count <= 0) return int32_t(oldCols);
+  // Columns without rows are none: a sheet without rows stays empty.
+  if (count <= 0 || mRowCount == 0) return int32_t(oldCols);
   const int64_t newCols = oldCols + count;
   if (newCols > MAX_COUNT) throwRowError("CDataGrid::insertCol: row-", 0, uint64_t(newCols));
   const int64_t p = std::clamp<int64_t>(position, 0, oldCols);

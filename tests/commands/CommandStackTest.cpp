@@ -29,8 +29,10 @@ class Stacker {
   std::u16string word() { return kWords[pick(0, int32_t(std::size(kWords)) - 1)]; }
 
   // A selection of the sheet: cells, whole rows, whole columns, rarely the whole sheet.
+  // On a sheet without data rows or columns it lies on row 1 or column 1 past the end,
+  // where the grid's selection stays on an empty sheet.
   Selection selection(const CDataCore& core) {
-    const int32_t rows = int32_t(core.mRowCount) - 1, cols = int32_t(core.mColCount) - 1;
+    const int32_t rows = std::max(int32_t(core.mRowCount) - 1, 1), cols = std::max(int32_t(core.mColCount) - 1, 1);
     int32_t top = pick(1, rows), bottom = pick(top, std::min(rows, top + 4));
     int32_t left = pick(1, cols), right = pick(left, std::min(cols, left + 2));
     switch (pick(0, 9)) {
@@ -45,9 +47,12 @@ class Stacker {
   }
 
   // One command of a random kind over a random selection, built as the grid builds it.
+  // Small and empty sheets take commands too; now and then they grow again.
   std::string step(testsupport::GridOpsFixture& f) {
     CDataCore& core = f.core;
-    if (core.mRowCount < 3 || core.mColCount < 3) {
+    const int32_t lastRow = std::max(int32_t(core.mRowCount) - 1, 1),
+                  lastCol = std::max(int32_t(core.mColCount) - 1, 1);
+    if ((core.mRowCount < 3 || core.mColCount < 3) && pick(0, 3) == 0) {
       f.ops.resize(pick(4, 9), pick(3, 6));
       return "resize up";
     }
@@ -66,7 +71,7 @@ class Stacker {
           for (int32_t j = pick(1, 3); j > 0; --j) line.push_back(word());
         size_t width = 0, next = 0;
         for (const auto& line : table) width = std::max(width, line.size());
-        f.selection = Selection{pick(1, int32_t(core.mRowCount)), pick(1, int32_t(core.mColCount)), {}};
+        f.selection = Selection{pick(1, lastRow + 1), pick(1, lastCol + 1), {}};
         f.selection.range =
             Range{f.selection.anchorRow, f.selection.anchorCol, f.selection.anchorRow, f.selection.anchorCol};
         auto* a = new CCellAction(&core, &f.selection);
@@ -93,17 +98,19 @@ class Stacker {
       case 7: f.ops.toggleFilter(); return "filter on or off";
       case 8: return filterValues(f);
       case 9: {
-        std::vector<int32_t> columns{pick(1, int32_t(core.mColCount) - 1)};
-        if (pick(0, 1)) columns.push_back(pick(1, int32_t(core.mColCount) - 1));
+        std::vector<int32_t> columns{pick(1, lastCol)};
+        if (pick(0, 1)) columns.push_back(pick(1, lastCol));
         f.ops.deleteDuplicates(pick(0, 1) == 1, pick(0, 1) == 1, pick(0, 1) == 1, columns);
         return "delete duplicates";
       }
       case 10: f.ops.replaceAll(word(), word(), pick(0, 1) == 1, pick(0, 1) == 1, false); return "replace";
       case 11: f.ops.setVisible(pick(0, 1) == 1); return "show or hide";
       case 12: f.ops.setWidthHeight(pick(0, 1) == 1, pick(1, 3), pick(0, 40)); return "width or height";
-      default:
-        f.ops.resize(pick(2, int32_t(core.mRowCount) + 3), pick(2, int32_t(core.mColCount) + 2));
+      default: {
+        const int32_t least = pick(0, 2) == 0 ? 0 : 2;  // 0 empties the sheet, 1 keeps only the headers
+        f.ops.resize(pick(least, lastRow + 4), pick(least, lastCol + 3));
         return "resize";
+      }
     }
   }
 
@@ -138,14 +145,19 @@ TEST(CommandStack, RandomStacksUndoAndRedoToTheSameSheets) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Stacker stacker(seed);
     testsupport::GridOpsFixture f;
-    buildSheet(f.core, {{u"k", u"v", u"w", u"n"},
-                        {u"a", u"1", u"=A1", u"2.5"},
-                        {u"b", u"1", u"甲", u"x y"},
-                        {u"a", u"2", u"=B2*2", u"2.5"},
-                        {u"B", u"3", u"甲", u""},
-                        {u"a", u"1", u"乙", u"-1"}});
-    f.core.mFormulaValues[cellPos(2, 3)] = 1.0;
-    f.core.mFormulaValues[cellPos(4, 3)] = 4.0;
+    switch (seed % 4) {  // an empty sheet, a sheet of one cell, or a table
+      case 0: break;
+      case 1: buildSheet(f.core, {{u"a"}}); break;
+      default:
+        buildSheet(f.core, {{u"k", u"v", u"w", u"n"},
+                            {u"a", u"1", u"=A1", u"2.5"},
+                            {u"b", u"1", u"甲", u"x y"},
+                            {u"a", u"2", u"=B2*2", u"2.5"},
+                            {u"B", u"3", u"甲", u""},
+                            {u"a", u"1", u"乙", u"-1"}});
+        f.core.mFormulaValues[cellPos(2, 3)] = 1.0;
+        f.core.mFormulaValues[cellPos(4, 3)] = 4.0;
+    }
     std::vector<SheetSnapshot> states{SheetSnapshot::take(f.core)};
     std::vector<std::string> names{"start"};
     for (int i = 0; i < 80; ++i) {

@@ -194,6 +194,29 @@ TEST_F(Structure, InsertIsEmptyForNoRowsOrTheWholeSheet) {
   EXPECT_TRUE(b.isEmpty());
 }
 
+// A sheet without columns takes no rows and one without rows no columns: on a sheet that
+// was deleted whole, an insert of rows or columns is an empty command (nothing to undo,
+// the document not modified), and the delete's own undo still gives the sheet back.
+TEST_F(Structure, InsertIntoAnEmptySheetIsAnEmptyCommand) {
+  const SheetSnapshot full = SheetSnapshot::take(core);
+  Selection all = wholeSheet();
+  auto* d = new CDeleteAction(&core, &all);
+  d->prepare();
+  manager.add(std::unique_ptr<iCommand>(d));
+  const SheetSnapshot deleted = SheetSnapshot::take(core);
+  for (Selection s : {wholeRows(1, 1), wholeRows(5, 6), wholeCols(1, 1), wholeCols(3, 3)}) {
+    auto* ins = new CInsertAction(&core, &s);
+    ins->mCount = 3;
+    manager.add(std::unique_ptr<iCommand>(ins));
+    EXPECT_EQ(core.integrityCheck(), "");
+    EXPECT_SAME_SHEET(deleted, SheetSnapshot::take(core));
+  }
+  EXPECT_EQ(manager.mUndoList.size(), 1u);
+  manager.undo();
+  EXPECT_EQ(core.integrityCheck(), "");
+  EXPECT_SAME_SHEET(full, SheetSnapshot::take(core));
+}
+
 TEST_F(Structure, DeletingWholeRowsTakesOnlyTheVisibleOnes) {
   filterHides({3, 4, 8});
   Selection s = wholeRows(2, 6);

@@ -177,11 +177,39 @@ TEST(InsertRow, FilterRowsPushedBeyondTheRangeAreDropped) {
   EXPECT_EQ(filterRows(s), (std::vector<int32_t>{7}));
 }
 
-TEST(InsertRow, IntoASheetWithoutRows) {
-  CDataCore s;
-  s.insertRow(0, 2);
-  EXPECT_EQ(s.mRowCount, 2u);
-  EXPECT_EQ(s.cellAt(1, 0), &s.mEmptyCell);  // no columns yet
+// A sheet never holds rows without columns, nor columns without rows: inserting into a
+// sheet that is empty the other way leaves it empty, whether it was never filled or was
+// emptied by resize or by deleting every column.
+TEST(Insert, IntoAnEmptySheetLeavesItEmpty) {
+  struct Case {
+    const char* name;
+    void (*empty)(CDataCore&);  // from a filled sheet; null: a sheet never filled
+  };
+  const Case cases[] = {
+      {"never filled", nullptr},
+      {"resized to 0 x 0", [](CDataCore& s) { s.resize(0, 0); }},
+      {"resized to 3 x 0", [](CDataCore& s) { s.resize(3, 0); }},
+      {"every column deleted", [](CDataCore& s) { s.deleteCols(0, int32_t(s.mColCount) - 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDataCore s;
+    if (c.empty) {
+      fillSheet(s, numbered(2, 2));
+      c.empty(s);
+    }
+    s.insertRow(0, 2);
+    s.insertRow(1, 3);
+    EXPECT_EQ(s.insertCol(0, 3), 0);
+    EXPECT_EQ(s.insertCol(1, 1), 0);
+    EXPECT_TRUE(s.insertRow1({}));
+    EXPECT_FALSE(s.insertRow1({0, 1}));
+    EXPECT_EQ(s.mRowCount, 0u);
+    EXPECT_EQ(s.mColCount, 0u);
+    EXPECT_EQ(s.mDatas, nullptr);
+    EXPECT_EQ(s.removeVisibleRows(0, 2), 0);
+    EXPECT_EQ(s.integrityCheck(), "");
+  }
 }
 
 TEST(InsertRow1, NewRowsLandOnTheListedNumbers) {
@@ -226,9 +254,6 @@ TEST(InsertCol, CellsWidthsAndFilterKeysMoveRight) {
   EXPECT_TRUE(s.cellAt(1, 6)->isZero());
   EXPECT_EQ(s.insertCol(1, 0), 7);
   expectPoolConsistent(s);
-  CDataCore empty;
-  EXPECT_EQ(empty.insertCol(0, 3), 3);
-  EXPECT_EQ(empty.mColCount, 3u);
 }
 
 TEST(DeleteCols, Ranges) {
@@ -304,13 +329,6 @@ TEST_F(RowRemoval, RestoreRejectsNumbersBeyondTheSheet) {
   EXPECT_EQ(sheet.mRowCount, 9u);
   ASSERT_TRUE(sheet.restoreRows(RowMap{{9, extra}}));  // appended as the last row
   EXPECT_EQ(sheet.mDatas[9], extra);
-}
-
-TEST(RemoveVisibleRows, SheetWithoutColumnsKeepsItsRows) {
-  CDataCore s;
-  s.insertRow(0, 3);
-  EXPECT_EQ(s.removeVisibleRows(0, 2), 0);
-  EXPECT_EQ(s.mRowCount, 3u);
 }
 
 TEST(PermuteRows, ForwardThenBackwardRestores) {
