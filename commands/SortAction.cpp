@@ -17,8 +17,8 @@ struct NumberKey {
   int32_t row;
 };
 
-// A text key with its first eight code units packed big end first (zero-padded, and no
-// text holds a NUL), so that most comparisons need no look at the text itself.
+// A text key with its first eight code units packed big end first (zero-padded), so
+// that most comparisons need no look at the text itself.
 struct TextKey {
   uint64_t head;  // units 0..3
   uint64_t next;  // units 4..7
@@ -34,14 +34,26 @@ TextKey textKeyOf(std::u16string_view t, int32_t row) {
   return k;
 }
 
-// Code unit order: negative, 0 or positive.
+// Code unit order: negative, 0 or positive. A text comes before every longer text it
+// begins, NUL units included.
 int textCompare(const TextKey& a, const TextKey& b) {
   if (a.head != b.head) return a.head < b.head ? -1 : 1;
   if (a.next != b.next) return a.next < b.next ? -1 : 1;
-  // The first eight units are equal: then both texts are at least eight long, or both
-  // are these same units.
-  if (a.text == b.text || (a.length <= 8 && b.length <= 8)) return 0;
+  // The first eight units are equal, the padding of a shorter text counting as NULs: a
+  // text of eight units or fewer is then the start of the other.
+  if (a.length <= 8 || b.length <= 8) return a.length < b.length ? -1 : a.length > b.length ? 1 : 0;
+  if (a.text == b.text && a.length == b.length) return 0;
   return std::u16string_view(a.text + 8, a.length - 8).compare(std::u16string_view(b.text + 8, b.length - 8));
+}
+
+// A text cell's whole text: the pool entry without its terminating NUL. Readers that
+// stop at the first NUL (the cell's shown text) would make texts that differ only from
+// a NUL on equal keys.
+std::u16string_view wholeText(const CDataCore& core, uint64_t poolKey) {
+  const std::string_view bytes = core.poolBytesView(poolKey);
+  std::u16string_view text(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
+  if (!text.empty() && text.back() == u'\0') text.remove_suffix(1);
+  return text;
 }
 
 // The orders of the sort, each a strict order with equal values in row order: any sort
@@ -70,7 +82,7 @@ class TextKeyCache {
     Slot& s = mSlots[(poolKey * 0x9E3779B97F4A7C15ULL) >> (64 - BITS)];
     if (s.poolKey != poolKey) {
       s.poolKey = poolKey;
-      s.key = textKeyOf(core.poolTextView(poolKey), 0);
+      s.key = textKeyOf(wholeText(core, poolKey), 0);
     }
     TextKey k = s.key;
     k.row = row;
@@ -177,7 +189,7 @@ std::vector<int32_t> sortedRowOrder(const CDataCore& core, int32_t first, int32_
         else nk[g.numbers++] = {c.asDouble(), row};
       } else if (isTextKind(c.kind)) {
         const TextKey k = c.value == 0 ? TextKey{} : cache->keyOf(core, c.value, row);
-        if (k.length == 0) g.empties.push_back(row);
+        if ((k.head >> 48) == 0) g.empties.push_back(row);  // shown empty: no units before a NUL
         else tk[g.texts++] = k;
       } else {
         std::u16string_view t = core.cellTextView(c, scratch);

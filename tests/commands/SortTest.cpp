@@ -188,6 +188,31 @@ TEST_F(SortSheet, RecordHoldsTheRangeStateAndOrder) {
   EXPECT_EQ(s->serialize()[32], 1);
 }
 
+// Texts that differ only from a NUL on (an escaped replace writes them) are distinct
+// keys: a text comes before the longer texts it begins, short and past eight units
+// alike; equal texts keep their row order both ways. A text that shows empty (a NUL
+// first) goes with the empty cells.
+TEST(SortOrder, TextsDifferingOnlyInNulUnitsAreDistinctKeys) {
+  using namespace std::string_literals;
+  const std::u16string texts[] = {
+      u"ab\0"s,             // row 1
+      u"ab"s,               // 2
+      u"ab\0\0"s,           // 3
+      u"ab"s,               // 4
+      u"ab\0\0\0\0\0\0x"s,  // 5: past eight units, after "ab" and its NULs
+      u"abcdefgh\0"s,       // 6
+      u"abcdefgh"s,         // 7
+      u"abcdefgh\0\0y"s,    // 8
+      u"abcdefgh\0"s,       // 9
+      u"\0"s,               // 10: shows empty
+  };
+  CDataCore core;
+  core.resize(int32_t(std::size(texts)) + 1, 2);
+  for (size_t i = 0; i < std::size(texts); ++i) core.setText(int32_t(i + 1), 1, texts[i]);
+  EXPECT_EQ(sortedRowOrder(core, 1, 10, 1, true), (std::vector<int32_t>{2, 4, 1, 3, 5, 7, 6, 9, 8, 10}));
+  EXPECT_EQ(sortedRowOrder(core, 1, 10, 1, false), (std::vector<int32_t>{8, 6, 9, 7, 5, 3, 1, 2, 4, 10}));
+}
+
 // The order by the rules themselves: ordered maps of keys to rows, one insertion per row.
 std::vector<int32_t> referenceOrder(const CDataCore& core, int32_t first, int32_t last, int32_t key,
                                     bool ascending) {
