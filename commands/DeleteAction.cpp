@@ -201,7 +201,8 @@ void CDeleteAction::undoShape() {
 
 // Takes the whole row array out of the sheet, leaving it empty. The cells keep their
 // keys, but their pool references are released (the texts kept in mSheetTexts), so the
-// pool holds what an emptied sheet holds.
+// pool holds what an emptied sheet holds. The filter's columns go with their columns, as
+// deleting every column drops them; undo gives back the state redo started from.
 void CDeleteAction::takeSheet() {
   CDataCore& core = *mCore;
   mSheetTexts.clear();
@@ -214,6 +215,7 @@ void CDeleteAction::takeSheet() {
   core.mDatas = nullptr;
   core.mRowCount = 0;
   core.mColCount = 0;
+  core.mFilter.mColumns.clear();
 }
 
 // Puts the taken row array back and re-interns the texts of its cells.

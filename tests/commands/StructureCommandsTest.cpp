@@ -261,18 +261,21 @@ TEST_F(Structure, DeletingTheWholeSheetIsUndoneExactly) {
 }
 
 // A delete that drops part of the filter's state gets all of it back on undo: the row
-// set of a deleted filtered column, and a listed row the user has shown again.
+// set of a deleted filtered column, and a listed row the user has shown again. Deleting
+// the filtered column, or the whole sheet, leaves no filter behind.
 TEST_F(Structure, UndoOfADeleteGivesBackTheWholeFilterState) {
   struct Case {
     const char* name;
     Selection selection;
     int32_t shownAgain;  // a row the filter lists whose hidden flag the user cleared, or 0
+    bool filterStays;    // the filter is still on after the delete
   };
-  const Case cases[] = {{"the filtered column", wholeCols(1, 1), 0},
-                        {"columns around it", wholeCols(1, 2), 0},
-                        {"a listed row shown again", wholeRows(3, 3), 3},
-                        {"rows around a listed row shown again", wholeRows(2, 6), 5},
-                        {"the whole sheet", wholeSheet(), 5}};
+  const Case cases[] = {{"the filtered column", wholeCols(1, 1), 0, false},
+                        {"columns around it", wholeCols(1, 2), 0, false},
+                        {"a column beside it", wholeCols(2, 2), 0, true},
+                        {"a listed row shown again", wholeRows(3, 3), 3, true},
+                        {"rows around a listed row shown again", wholeRows(2, 6), 5, true},
+                        {"the whole sheet", wholeSheet(), 5, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CDataCore sheet;
@@ -288,6 +291,7 @@ TEST_F(Structure, UndoOfADeleteGivesBackTheWholeFilterState) {
     auto* d = new CDeleteAction(&sheet, &sel);
     d->prepare();
     expectRunUndoRedo(commands, sheet, d);
+    EXPECT_EQ(sheet.mFilter.active(), c.filterStays);
   }
 }
 
@@ -307,6 +311,29 @@ TEST(DeleteUndo, FilterSwitchedOffAfterUndoingAColumnDeleteShowsEveryRow) {
   f.ops.toggleFilter();
   ASSERT_FALSE(f.core.mFilter.active());
   for (int32_t r = 1; r < int32_t(f.core.mRowCount); ++r) EXPECT_EQ(f.core.cellAt(r, 0)->flag, 0) << "row " << r;
+}
+
+// Filter on, delete the whole sheet, new cells: the next filter command turns a filter
+// on over them (no filter of the deleted sheet is left to turn off); undoing back past
+// the delete gives the filter back with the rows it hid.
+TEST(DeleteUndo, DeletingTheWholeSheetDropsItsFilterUntilUndone) {
+  testsupport::GridOpsFixture f;
+  buildSheet(f.core, {{u"key", u"val"}, {u"1", u"x"}, {u"2", u"y"}});
+  f.selection = wholeSheet();
+  f.ops.toggleFilter();
+  f.ops.filterValues(cellPos(1, 2), {}, {textKey(u"x")});
+  const SheetSnapshot filtered = SheetSnapshot::take(f.core);
+  f.ops.deleteSelection();
+  EXPECT_FALSE(f.core.mFilter.active());
+  f.ops.resize(3, 3);
+  f.core.setText(1, 1, u"new");
+  f.ops.toggleFilter();
+  EXPECT_TRUE(f.core.mFilter.active()) << "the filter command turned a filter on";
+  f.manager.undo();
+  f.manager.undo();
+  f.manager.undo();
+  EXPECT_EQ(f.core.integrityCheck(), "");
+  EXPECT_SAME_SHEET(filtered, SheetSnapshot::take(f.core));
 }
 
 // Delete on cells and whole columns keeps hidden cells and header cells too.
