@@ -81,20 +81,39 @@ bool writePageTail(RisingProgress& progress, FILE* in, FILE* out, uint64_t from,
   });
 }
 
+size_t unitBytes(int32_t kind) { return kind == 2 || kind == 3 ? 2 : 1; }
+
+// The bytes of the code unit at byte `at` of `in`; empty when they cannot be read.
+std::string unitAt(FILE* in, uint64_t at, int32_t kind) {
+  std::string unit(unitBytes(kind), '\0');
+  if (_fseeki64(in, static_cast<int64_t>(at), SEEK_SET) != 0 ||
+      std::fread(unit.data(), 1, unit.size(), in) != unit.size())
+    return {};
+  return unit;
+}
+
 // True when the unit just before byte `at` of `path` is LF or CR, so that a
 // record starts at `at` (a page written after an unended last line joins it).
 bool recordEndsBefore(const std::u16string& path, uint64_t at, int32_t kind) {
-  const size_t unit = kind == 2 || kind == 3 ? 2 : 1;
-  if (at < unit) return false;
+  if (at < unitBytes(kind)) return false;
   FILE* f = _wfopen(path.c_str(), u"rb");
   if (f == nullptr) return false;
-  unsigned char b[2] = {0, 0};
-  const bool read = _fseeki64(f, static_cast<int64_t>(at - unit), SEEK_SET) == 0 &&
-                    std::fread(b, 1, unit, f) == unit;
+  const std::string unit = unitAt(f, at - unitBytes(kind), kind);
   std::fclose(f);
-  if (!read) return false;
-  const unsigned c = unit == 1 ? b[0] : kind == 2 ? b[0] | (b[1] << 8) : (b[0] << 8) | b[1];
-  return c == '\n' || c == '\r';
+  return !unit.empty() && (unit == charBytes(kind, '\n') || unit == charBytes(kind, '\r'));
+}
+
+// True when the record before the page ends with a lone CR and the new file would
+// go on with an LF (an empty first row, or an emptied page before an empty LF line):
+// the two would read as one CR LF and an empty record would be lost. An LF written
+// first then makes that CR LF the end of the record before, and the page's records
+// keep their own ends.
+bool joinsLoneCr(FILE* in, const TextPage& page, int32_t kind, const std::string& firstLine, uint64_t length) {
+  const size_t unit = unitBytes(kind);
+  if (page.start < unit || unitAt(in, page.start - unit, kind) != charBytes(kind, '\r')) return false;
+  const std::string lf = charBytes(kind, '\n');
+  if (!firstLine.empty()) return firstLine.compare(0, lf.size(), lf) == 0;
+  return page.end + unit <= length && unitAt(in, page.end, kind) == lf;
 }
 
 // The records of the rewritten page [from, to) of `path`, cut as the index's
@@ -149,16 +168,24 @@ bool writeTextPage(CDataCore& sheet, const std::u16string& path, bool fromRow1, 
   uint64_t headBytes = 0;
   bool ok = writePageHead(progress, in, out, page, headBytes);
   progress(20);
-  uint64_t rowBytes = 0;
+  uint64_t rowBytes = 0, joinBytes = 0;
   if (ok) {
     const LineFormat fmt = makeFormat(sheet, enc, page.delimiter, false, false);
     const int64_t step = static_cast<int64_t>(sheet.mRowCount / 60);
     int64_t counter = 21;
     FieldEncoder encoder(sheet, fmt, sheet.ioOptions().writeKeptBytes);
+    const int32_t firstRow = fromRow1 ? 1 : 2;
     std::string line;
-    for (int32_t r = fromRow1 ? 1 : 2; ok && r < static_cast<int32_t>(sheet.mRowCount); ++r) {
-      line.clear();
-      encoder.appendLine(r, line);
+    if (firstRow < static_cast<int32_t>(sheet.mRowCount)) encoder.appendLine(firstRow, line);
+    if (joinsLoneCr(in, page, enc, line, length)) {
+      joinBytes = fmt.lineEnd.size();
+      ok = writeAllBytes(out, fmt.lineEnd);
+    }
+    for (int32_t r = firstRow; ok && r < static_cast<int32_t>(sheet.mRowCount); ++r) {
+      if (r != firstRow) {
+        line.clear();
+        encoder.appendLine(r, line);
+      }
       ok = writeAllBytes(out, line);
       rowBytes += line.size();
       if (step != 0 && r % step == 0) progress(counter++);
@@ -169,13 +196,14 @@ bool writeTextPage(CDataCore& sheet, const std::u16string& path, bool fromRow1, 
   // The new file takes the old one's place and permissions.
   ok = ok && save.commit();
   if (ok) {
-    const uint64_t oldEnd = page.end, oldRecords = page.records;
-    page.end = headBytes + rowBytes;
+    const uint64_t oldStart = page.start, oldEnd = page.end, oldRecords = page.records;
+    page.start += joinBytes;  // the LF that joined a lone CR ends the record before
+    page.end = headBytes + joinBytes + rowBytes;
     page.records = sheet.mRowCount > (fromRow1 ? 1u : 2u) ? sheet.mRowCount - (fromRow1 ? 1 : 2) : 0;
     if (index != nullptr && !index->empty()) {
       uint64_t records = 0;
       if (countPageRecords(path, *index, page.start, page.end, records) && index->stamp()) {
-        index->replaceRange(page.start, oldEnd, page.end, oldRecords, records);
+        index->replaceRange(oldStart, oldEnd, page.start, page.end, oldRecords, records);
         page.records = records;
       } else {
         index->clear();

@@ -32,14 +32,16 @@ const RecordIndex::Mark* RecordIndex::nearest(uint64_t record) const {
   return after == marks.begin() ? nullptr : &*(after - 1);
 }
 
-void RecordIndex::replaceRange(uint64_t start, uint64_t oldEnd, uint64_t newEnd, uint64_t oldRecords,
-                               uint64_t newRecords) {
-  assert(start <= oldEnd && start <= newEnd);
+void RecordIndex::replaceRange(uint64_t oldStart, uint64_t oldEnd, uint64_t newStart, uint64_t newEnd,
+                               uint64_t oldRecords, uint64_t newRecords) {
+  assert(oldStart <= oldEnd && oldStart <= newStart && newStart <= newEnd);
   std::vector<Mark> kept;
   kept.reserve(marks.size());
   for (const Mark& m : marks) {
-    if (m.offset <= start) {
+    if (m.offset < oldStart) {
       kept.push_back(m);
+    } else if (m.offset == oldStart) {
+      kept.push_back(Mark{m.record, newStart});
     } else if (m.offset >= oldEnd) {
       kept.push_back(Mark{m.record - oldRecords + newRecords, m.offset - oldEnd + newEnd});
     }

@@ -46,10 +46,14 @@ struct RecordIndex {
   bool fits(const std::u16string& path, char delimiter, bool quoteDetect, int32_t encoding) const;
   // The last mark at or before record `record` (1-based), null when none.
   const Mark* nearest(uint64_t record) const;
-  // Notes a page rewrite: the records [start, oldEnd) were `oldRecords`
-  // records and are now [start, newEnd) holding `newRecords`. Marks inside the
-  // old page go; marks from oldEnd on move by the byte and record differences.
-  void replaceRange(uint64_t start, uint64_t oldEnd, uint64_t newEnd, uint64_t oldRecords, uint64_t newRecords);
+  // Notes a page rewrite: the records [oldStart, oldEnd) were `oldRecords`
+  // records and are now [newStart, newEnd) holding `newRecords` (newStart is
+  // oldStart, or a unit after it when the record before took a unit more for
+  // its end). Marks before the page stay, a mark at its start moves with it,
+  // marks inside the old page go, and marks from oldEnd on move by the byte
+  // and record differences.
+  void replaceRange(uint64_t oldStart, uint64_t oldEnd, uint64_t newStart, uint64_t newEnd, uint64_t oldRecords,
+                    uint64_t newRecords);
 };
 
 // The file's size and last write time (100 ns units); false when it cannot be examined.

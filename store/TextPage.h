@@ -5,7 +5,8 @@
 // Where a page of a huge text file lies in it and how it was read, so that the
 // write-back puts it back in the same form. readTextPage fills it; a
 // successful writeTextPage moves `end` to where the page now ends and
-// `records` to the records it now holds.
+// `records` to the records it now holds (and `start` one unit on when the
+// record before the page took an LF to its lone CR).
 struct TextPage {
   uint64_t start = 0;    // byte offset of the page's first record
   uint64_t end = 0;      // byte offset just past the page (the next record's start)

@@ -129,13 +129,13 @@ class RecordIndexTest : public ::testing::Test {
     }
   }
 
-  // For every start row from 1 to past the end, both header choices and two
+  // For every start row from `fromRow` to past the end, both header choices and two
   // page sizes: the read from the index's marks equals the full parse. The
   // parallel road (each run of which waits for its workers in steps of 15 ms)
   // reads the larger pages that start on a mark or just after one.
   void expectIndexedPagesEqualFull(const RecordIndex& index, int32_t lastRow, const std::string& what,
-                                   const std::vector<size_t>& blocks = {0}) {
-    for (int32_t first = 1; first <= lastRow + 2; ++first) {
+                                   const std::vector<size_t>& blocks = {0}, int32_t fromRow = 1) {
+    for (int32_t first = fromRow; first <= lastRow + 2; ++first) {
       for (int32_t rows : {1, 6}) {
         const bool keepHeader = (first + rows) % 2 == 0;
         const PageResult full = read(path(), keepHeader, first, rows, nullptr);
@@ -256,9 +256,40 @@ TEST_F(RecordIndexTest, CountKeepsMarksUntilCancelAndSettlesTheDelimiter) {
   expectMarksTrue(cut, "cancelled");
 }
 
-// After a page is written back grown, shrunk, with longer texts or with a line
-// break in a cell, the index still names every record start of the new file
-// after the page, and later pages read through it equal the full parse.
+// A record's fields without the empty ones at its end (a write-back writes a field
+// for every column of the sheet).
+using Fields = std::vector<std::u16string>;
+Fields trimmed(Fields fields) {
+  while (!fields.empty() && fields.back().empty()) fields.pop_back();
+  return fields;
+}
+
+// Every record of the file, as the full parse cuts them.
+std::vector<Fields> allRecords(const std::u16string& file) {
+  std::vector<Fields> out;
+  RowReader reader;
+  reader.open(file, ',');
+  for (Fields fields = reader.nextRow(); !fields.empty() || !reader.atEnd(); fields = reader.nextRow())
+    out.push_back(trimmed(std::move(fields)));
+  return out;
+}
+
+// The sheet's rows from `first` on, as the records a write-back makes of them.
+std::vector<Fields> sheetRecords(const CDataCore& s, int32_t first) {
+  std::vector<Fields> out;
+  for (int32_t r = first; r < static_cast<int32_t>(s.mRowCount); ++r) {
+    Fields fields;
+    for (int32_t c = 1; c < static_cast<int32_t>(s.mColCount); ++c) fields.push_back(s.getText(r, c));
+    out.push_back(trimmed(std::move(fields)));
+  }
+  return out;
+}
+
+// After a page is written back grown, shrunk, emptied, with longer texts, with a
+// line break in a cell or with an empty first row, in files of LF, CR LF and lone CR
+// record ends: the records outside the page are those of the file before, the
+// index still names every record start of the new file after the page, and later
+// pages read through it equal the full parse.
 TEST_F(RecordIndexTest, WriteBackKeepsTheIndexTrue) {
   struct Case {
     const char* name;
@@ -269,59 +300,105 @@ TEST_F(RecordIndexTest, WriteBackKeepsTheIndexTrue) {
     void (*edit)(CDataCore&);
     bool keepsIndex = true;
   };
-  const Case cases[] = {
-      {"grown", records(60), true, true, 17, 10,
-       [](CDataCore& s) {
-         const int32_t rows = static_cast<int32_t>(s.mRowCount);
-         s.resize(rows + 5, static_cast<int32_t>(s.mColCount));
-         for (int32_t r = rows; r < rows + 5; ++r) s.setTextTyped(r, 1, u"added");
-       }},
-      {"shrunk", records(60), true, false, 17, 10,
-       [](CDataCore& s) { s.resize(static_cast<int32_t>(s.mRowCount) - 6, static_cast<int32_t>(s.mColCount)); }},
-      {"longer texts, first page with mark", "\xEF\xBB\xBF" + records(60), true, true, 1, 12,
-       [](CDataCore& s) { s.setTextTyped(3, 2, u"a much longer text than before, 上海"); }},
-      {"utf16 page shorter", "\xFF\xFE" + utf16Bytes(records(60), false), true, false, 30, 5,
-       [](CDataCore& s) { s.setTextTyped(2, 1, u""); }},
-      {"line break in a cell, quotes off", records(60), false, false, 20, 4,
-       [](CDataCore& s) { s.setTextTyped(1, 1, u"one\ntwo"); }},
-      {"empty page past the end grown", records(60), true, false, 70, 3,
-       [](CDataCore& s) {
-         s.resize(3, 3);
-         s.setTextTyped(1, 1, u"tail1");
-         s.setTextTyped(2, 1, u"tail2");
-       }},
-      // The new rows join the unended last line: no record starts where the page did.
-      {"page past the end of a file without a final break", records(60) + "last,1", true, false, 70, 3,
-       [](CDataCore& s) {
-         s.resize(2, 3);
-         s.setTextTyped(1, 1, u"tail");
-       },
-       false},
+  // One column left, its first row empty: the page begins with a bare line end.
+  auto oneColumnFirstEmpty = [](CDataCore& s) {
+    s.resize(static_cast<int32_t>(s.mRowCount), 2);
+    s.setTextTyped(1, 1, u"");
   };
-  for (const Case& c : cases) {
-    gQuoteDetect = c.quoteDetect;
-    writeBytes(dir.native("t.csv"), c.file);
-    uint64_t total = 0;
-    RecordIndex index = count(4, 0, &total);
-    ASSERT_FALSE(index.empty()) << c.name;
-    CDataCore sheet;
-    TextPage page;
-    ASSERT_TRUE(readTextPage(sheet, path(), ',', c.keepHeader, c.firstRow, c.rows, page, &index)) << c.name;
-    c.edit(sheet);
-    const bool fromRow1 = !c.keepHeader || c.firstRow == 1;
-    const uint64_t before = page.records;
-    ASSERT_TRUE(writeTextPage(sheet, path(), fromRow1, page, &index)) << c.name;
-    uint64_t now = 0;
-    count(4, 0, &now);
-    if (c.keepsIndex) {
-      EXPECT_EQ(now, total - before + page.records) << c.name << ": the page's new record count";
+  for (const std::string end : {"\n", "\r\n", "\r"}) {
+    const std::string ends = end == "\n" ? "lf" : end == "\r" ? "cr" : "crlf";
+    const Case cases[] = {
+        {"grown", records(60, end), true, true, 17, 10,
+         [](CDataCore& s) {
+           const int32_t rows = static_cast<int32_t>(s.mRowCount);
+           s.resize(rows + 5, static_cast<int32_t>(s.mColCount));
+           for (int32_t r = rows; r < rows + 5; ++r) s.setTextTyped(r, 1, u"added");
+         }},
+        {"shrunk", records(60, end), true, false, 17, 10,
+         [](CDataCore& s) { s.resize(static_cast<int32_t>(s.mRowCount) - 6, static_cast<int32_t>(s.mColCount)); }},
+        {"emptied", records(60, end), true, false, 17, 3, [](CDataCore& s) { s.resize(1, 1); }},
+        {"emptied, header kept", records(60, end), true, true, 17, 3,
+         [](CDataCore& s) { s.resize(2, static_cast<int32_t>(s.mColCount)); }},
+        {"first row empty", records(60, end), true, false, 17, 3, oneColumnFirstEmpty},
+        {"every row empty", records(60, end), true, false, 17, 3,
+         [](CDataCore& s) { s.resize(static_cast<int32_t>(s.mRowCount), 1); }},
+        {"longer texts, first page with mark", "\xEF\xBB\xBF" + records(60, end), true, true, 1, 12,
+         [](CDataCore& s) { s.setTextTyped(3, 2, u"a much longer text than before, 上海"); }},
+        {"utf16 first row empty", "\xFF\xFE" + utf16Bytes(records(60, end), false), true, false, 30, 5,
+         oneColumnFirstEmpty},
+        {"utf16be page shorter", "\xFE\xFF" + utf16Bytes(records(60, end), true), true, false, 30, 5,
+         [](CDataCore& s) { s.setTextTyped(2, 1, u""); }},
+        {"line break in a cell, quotes off", records(60, end), false, false, 20, 4,
+         [](CDataCore& s) { s.setTextTyped(1, 1, u"one\ntwo"); }},
+        // A lone CR before the page and an empty LF line after it.
+        {"emptied between a lone CR and an empty line",
+         records(16, end) + "p17,1\r" + "p18,2\n" + "\n" + records(20, end), true, false, 18, 1,
+         [](CDataCore& s) { s.resize(1, 1); }},
+        {"empty page past the end grown", records(60, end), true, false, 70, 3,
+         [](CDataCore& s) {
+           s.resize(3, 3);
+           s.setTextTyped(1, 1, u"tail1");
+           s.setTextTyped(2, 1, u"tail2");
+         }},
+        // The new rows join the unended last line: no record starts where the page did.
+        {"page past the end of a file without a final break", records(60, end) + "last,1", true, false, 70, 3,
+         [](CDataCore& s) {
+           s.resize(2, 3);
+           s.setTextTyped(1, 1, u"tail");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+      const std::string name = std::string(c.name) + ", " + ends;
+      gQuoteDetect = c.quoteDetect;
+      writeBytes(dir.native("t.csv"), c.file);
+      uint64_t total = 0;
+      RecordIndex index = count(4, 0, &total);
+      ASSERT_FALSE(index.empty()) << name;
+      const auto before = allRecords(path());
+      CDataCore sheet;
+      TextPage page;
+      ASSERT_TRUE(readTextPage(sheet, path(), ',', c.keepHeader, c.firstRow, c.rows, page, &index)) << name;
+      c.edit(sheet);
+      const bool fromRow1 = !c.keepHeader || c.firstRow == 1;
+      const uint64_t pageRecords = page.records;
+      ASSERT_TRUE(writeTextPage(sheet, path(), fromRow1, page, &index)) << name;
+      if (c.keepsIndex) {
+        // The records before and after the page are the file's as they were; the page
+        // holds the sheet's rows (a line break in a cell ends a record with quotes off).
+        const auto after = allRecords(path());
+        const size_t head = std::min<size_t>(c.firstRow - 1, before.size());
+        const size_t tail = before.size() - std::min<size_t>(before.size(), head + pageRecords);
+        ASSERT_EQ(after.size(), head + page.records + tail) << name;
+        using Records = std::vector<Fields>;
+        EXPECT_EQ(Records(after.begin(), after.begin() + head), Records(before.begin(), before.begin() + head))
+            << name;
+        EXPECT_EQ(Records(after.end() - tail, after.end()), Records(before.end() - tail, before.end())) << name;
+        if (c.quoteDetect) {
+          EXPECT_EQ(Records(after.begin() + head, after.end() - tail), sheetRecords(sheet, fromRow1 ? 1 : 2))
+              << name;
+        }
+      }
+      uint64_t now = 0;
+      count(4, 0, &now);
+      if (c.keepsIndex) {
+        EXPECT_EQ(now, total - pageRecords + page.records) << name << ": the page's new record count";
+      }
+      EXPECT_EQ(index.empty(), !c.keepsIndex) << name;
+      if (c.keepsIndex) {
+        EXPECT_TRUE(index.fits(path(), ',', c.quoteDetect, page.encoding)) << name;
+        expectMarksTrue(index, name);
+      }
+      // Pages from just before the rewritten one to a few past it (the marks further on
+      // are checked above).
+      const int32_t from = std::max(std::min(c.firstRow, static_cast<int32_t>(now)) - 3, 1);
+      expectIndexedPagesEqualFull(index, std::min(from + 8, static_cast<int32_t>(now)), name, {0}, from);
+      if (!c.keepsIndex) continue;
+      // The same page written back again is the same file.
+      const std::string once = readBytes(dir.native("t.csv"));
+      ASSERT_TRUE(writeTextPage(sheet, path(), fromRow1, page, &index)) << name;
+      EXPECT_EQ(readBytes(dir.native("t.csv")), once) << name << ": written again";
     }
-    EXPECT_EQ(index.empty(), !c.keepsIndex) << c.name;
-    if (c.keepsIndex) {
-      EXPECT_TRUE(index.fits(path(), ',', c.quoteDetect, page.encoding)) << c.name;
-      expectMarksTrue(index, c.name);
-    }
-    expectIndexedPagesEqualFull(index, static_cast<int32_t>(now), c.name);
   }
 }
 
