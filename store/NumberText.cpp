@@ -1,5 +1,6 @@
 #include "store/NumberText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -64,6 +65,43 @@ double numberSlowDouble(const char* digits, size_t n, bool negative) {
   double d = 0;
   std::from_chars(buf, buf + len, d);
   return d;
+}
+
+// The significant digits of a decimal (no leading or trailing zeros) and the power of
+// ten of the first of them; false for a value of 0.
+struct Significant {
+  char digits[24];
+  size_t count = 0;
+  int exponent = 0;
+};
+
+// Of a text of digits with at most one '.'.
+static bool significantOf(const char* text, size_t n, Significant& out) {
+  size_t point = n;
+  for (size_t i = 0; i < n; ++i)
+    if (text[i] == '.') point = i;
+  for (size_t i = 0; i < n && out.count < sizeof out.digits; ++i) {
+    if (text[i] == '.' || (out.count == 0 && text[i] == '0')) continue;
+    if (out.count == 0) out.exponent = i < point ? int(point - i) - 1 : int(point) - int(i);
+    out.digits[out.count++] = text[i];
+  }
+  while (out.count > 0 && out.digits[out.count - 1] == '0') --out.count;
+  return out.count > 0;
+}
+
+bool decimalHeldByDouble(const char* digits, size_t n, double magnitude) {
+  Significant text, shortest;
+  if (!significantOf(digits, n, text)) return magnitude == 0;
+  // The shortest text that reads back as the double, as "d.ddde+X".
+  char buf[40];
+  char* end = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific).ptr;
+  char* e = std::find(buf, end, 'e');
+  if (e == end || !significantOf(buf, size_t(e - buf), shortest)) return false;
+  int exponent = 0;
+  std::from_chars(e + 1 + (e[1] == '+'), end, exponent);
+  shortest.exponent += exponent;
+  return text.exponent == shortest.exponent && text.count == shortest.count &&
+         std::memcmp(text.digits, shortest.digits, text.count) == 0;
 }
 
 std::u16string formatDouble(const char16_t* format, double value) {

@@ -11,7 +11,9 @@
 // Classifies a wide C string: 1 integer, 2 decimal (one '.'), 0 not a number. One leading
 // blank, TAB or '-' is skipped; a leading '0' must be followed by '.' or the end; at most
 // 19 code units may follow the skipped one. A text without any digit is not a number,
-// nor is an integer whose value does not fit in 64 bits. Null gives 0.
+// nor is an integer whose value does not fit in 64 bits, nor a decimal whose value
+// differs from that of its double's shortest text (digits a double cannot hold: saved
+// from the double they would be lost). Null gives 0.
 int numberKind(const char16_t* text);
 // The same over a view, which ends at its first NUL like a C string.
 int numberKind(std::u16string_view text);
@@ -21,6 +23,10 @@ int numberValue(std::u16string_view text, int64_t& intValue, double& doubleValue
 // The double of a decimal text beyond numberValueOf's exact division: the
 // digits and its one '.' (n units), with a '-' before them when `negative`.
 double numberSlowDouble(const char* digits, size_t n, bool negative);
+// True when the decimal text (its digits and one '.', n units) has the value of the
+// shortest text of `magnitude`, its double: false when it carries digits a double
+// cannot hold. Only a text of more than 15 significant digits can fail.
+bool decimalHeldByDouble(const char* digits, size_t n, double magnitude);
 
 // False for a first unit that no number text begins with (a digit, '.', or the
 // one blank, TAB or '-' that numberValue skips): such a text is never a number.
@@ -107,19 +113,26 @@ inline __attribute__((always_inline)) int numberOf(const Unit* text, size_t n, D
   // strtod gives.
   static constexpr double POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
                                       1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
-  if (value <= (uint64_t{1} << 53)) {
+  // Up to 15 significant digits a double always holds; beyond them (trailing zeros
+  // counted) the text's digits, without a sign, are compared with the double's.
+  const bool maybeInexact = value >= uint64_t{1000000000000000};
+  if (value <= (uint64_t{1} << 53) && !maybeInexact) {
     const double d = static_cast<double>(value) / POWERS[n - point - 1];
     doubleValue = negative ? -d : d;
     return 2;
   }
   // Otherwise (digits and one '.', at most 19 units after the sign).
+  char copied[20];
+  const char* units = copied;
   if constexpr (sizeof(Unit) == 1) {
-    doubleValue = numberSlowDouble(text + start, n - start, negative);
+    units = text + start;
   } else {
-    char units[20];
-    for (size_t k = start; k < n; ++k) units[k - start] = static_cast<char>(text[k]);
-    doubleValue = numberSlowDouble(units, n - start, negative);
+    for (size_t k = start; k < n; ++k) copied[k - start] = static_cast<char>(text[k]);
   }
+  const double d = value <= (uint64_t{1} << 53) ? static_cast<double>(value) / POWERS[n - point - 1]
+                                                : numberSlowDouble(units, n - start, false);
+  if (!decimalHeldByDouble(units, n - start, d)) return 0;
+  doubleValue = negative ? -d : d;
   return 2;
 }
 

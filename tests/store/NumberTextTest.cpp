@@ -54,7 +54,13 @@ TEST(NumberKind, Table) {
       {u"9999999999999999999", 0},
       {u"-9223372036854775808", 1},
       {u"-9223372036854775809", 0},
-      {u"12345678901234567.9", 2},  // nineteen code units with the point
+      {u"12345678901234560.0", 2},  // nineteen code units with the point
+      {u"12345678901234567.9", 0},  // more digits than a double holds: text
+      {u"0.1000000000000000", 2},   // zeros past the double's digits
+      {u"0.1000000000000001", 2},
+      {u"8.000000000000001", 0},  // the double nearest reads 8.000000000000002
+      {u"-0.30000000000000004", 2},
+      {u"-0.30000000000000003", 0},
       {u"123456789012345678.9", 0},
       {u"1234567890123456789.0", 0},
       {u"４２", 0},  // full-width digits are not digits
