@@ -67,41 +67,37 @@ double numberSlowDouble(const char* digits, size_t n, bool negative) {
   return d;
 }
 
-// The significant digits of a decimal (no leading or trailing zeros) and the power of
-// ten of the first of them; false for a value of 0.
-struct Significant {
-  char digits[24];
-  size_t count = 0;
+bool decimalHeldByDouble(const char* digits, size_t n, double magnitude) {
+  // The shortest text that reads back as the double, as "d.ddde-X": its digits from
+  // buf[0] on (the point skipped) and the power of ten of the first.
+  char buf[40];
+  const char* end = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific).ptr;
+  const char* e = buf;
+  while (e < end && *e != 'e') ++e;
+  if (e + 2 > end) return false;
   int exponent = 0;
-};
-
-// Of a text of digits with at most one '.'.
-static bool significantOf(const char* text, size_t n, Significant& out) {
+  for (const char* p = e + 2; p < end; ++p) exponent = exponent * 10 + (*p - '0');
+  if (e[1] == '-') exponent = -exponent;
+  // The text's digits from its first that is not 0, the point skipped, against them;
+  // past the double's digits only zeros may follow.
   size_t point = n;
   for (size_t i = 0; i < n; ++i)
-    if (text[i] == '.') point = i;
-  for (size_t i = 0; i < n && out.count < sizeof out.digits; ++i) {
-    if (text[i] == '.' || (out.count == 0 && text[i] == '0')) continue;
-    if (out.count == 0) out.exponent = i < point ? int(point - i) - 1 : int(point) - int(i);
-    out.digits[out.count++] = text[i];
+    if (digits[i] == '.') point = i;
+  size_t i = 0;
+  while (i < n && (digits[i] == '0' || digits[i] == '.')) ++i;
+  if (i == n) return magnitude == 0;
+  if ((i < point ? int(point - i) - 1 : int(point) - int(i)) != exponent) return false;
+  const char* s = buf;
+  for (; i < n; ++i) {
+    if (digits[i] == '.') continue;
+    if (s == e) break;
+    if (digits[i] != *s) return false;
+    s += s == buf && buf[1] == '.' ? 2 : 1;
   }
-  while (out.count > 0 && out.digits[out.count - 1] == '0') --out.count;
-  return out.count > 0;
-}
-
-bool decimalHeldByDouble(const char* digits, size_t n, double magnitude) {
-  Significant text, shortest;
-  if (!significantOf(digits, n, text)) return magnitude == 0;
-  // The shortest text that reads back as the double, as "d.ddde+X".
-  char buf[40];
-  char* end = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific).ptr;
-  char* e = std::find(buf, end, 'e');
-  if (e == end || !significantOf(buf, size_t(e - buf), shortest)) return false;
-  int exponent = 0;
-  std::from_chars(e + 1 + (e[1] == '+'), end, exponent);
-  shortest.exponent += exponent;
-  return text.exponent == shortest.exponent && text.count == shortest.count &&
-         std::memcmp(text.digits, shortest.digits, text.count) == 0;
+  if (s != e) return false;  // the double has more digits than the text
+  for (; i < n; ++i)
+    if (digits[i] != '0' && digits[i] != '.') return false;
+  return true;
 }
 
 std::u16string formatDouble(const char16_t* format, double value) {

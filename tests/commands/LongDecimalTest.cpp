@@ -31,9 +31,9 @@ const TypedText kTexts[] = {
     {u"9007199254740993.0", CELL_TEXT},    // odd, beyond 2^53
     {u"0.10", CELL_DOUBLE},
     {u"333333.000", CELL_DOUBLE},
-    {u"1.0000000000000000", CELL_DOUBLE},  // 17 digits, all but one zeros
-    {u"3.141592653589793", CELL_DOUBLE},   // 16 digits a double holds
-    {u"0.00000000000000123", CELL_DOUBLE},   // few significant digits
+    {u"1.0000000000000000", CELL_DOUBLE},   // 17 digits, all but one zeros
+    {u"3.141592653589793", CELL_DOUBLE},    // 16 digits a double holds
+    {u"0.00000000000000123", CELL_DOUBLE},  // few significant digits
     {u"1234567890123456789", CELL_INT64},
 };
 
@@ -84,10 +84,14 @@ const Road kRoads[] = {
        core.resize(int32_t(std::size(kTexts)) + 1, 2);
        for (size_t i = 0; i < std::size(kTexts); ++i) core.setTextTyped(int32_t(i + 1), 1, kTexts[i].text);
      }},
-    {"sequential read", [](CDataCore& core, const testsupport::ScratchDir& dir) { readWhole(core, dir, fileOf(), false); }},
-    {"parallel read", [](CDataCore& core, const testsupport::ScratchDir& dir) { readWhole(core, dir, fileOf(), true); }},
+    {"sequential read",
+     [](CDataCore& core, const testsupport::ScratchDir& dir) { readWhole(core, dir, fileOf(), false); }},
+    {"parallel read",
+     [](CDataCore& core, const testsupport::ScratchDir& dir) { readWhole(core, dir, fileOf(), true); }},
     {"parallel read, UTF-16",
-     [](CDataCore& core, const testsupport::ScratchDir& dir) { readWhole(core, dir, utf16le(fileOf("\r\n")), true); }},
+     [](CDataCore& core, const testsupport::ScratchDir& dir) {
+       readWhole(core, dir, utf16le(fileOf("\r\n")), true);
+     }},
     {"page read",
      [](CDataCore& core, const testsupport::ScratchDir& dir) {
        testsupport::writeBytes(dir.native("in.csv"), fileOf());

@@ -1,6 +1,7 @@
 // Number texts: which cell texts are numbers and their values, and the texts of doubles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -98,6 +99,63 @@ TEST(NumberKind, ValuesMatchTheRuntimeParsers) {
   }
   EXPECT_GT(numbers[1], 1000);
   EXPECT_GT(numbers[2], 1000);
+}
+
+// The significant digits of a decimal text ("d.ddde-x" too) with the power of ten of
+// the first: two texts of the same value give the same.
+std::pair<std::string, int> significant(std::string t) {
+  if (!t.empty() && t[0] == '-') t.erase(0, 1);
+  int power = 0;
+  if (const size_t e = t.find('e'); e != std::string::npos) {
+    power = std::atoi(t.c_str() + e + 1);
+    t.resize(e);
+  }
+  const size_t point = std::min(t.find('.'), t.size());
+  std::string digits = t;
+  digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+  const size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return {"", 0};
+  digits.erase(digits.find_last_not_of('0') + 1);
+  return {digits.substr(first), power + int(point) - 1 - int(first)};
+}
+
+// The shortest "%.*e" text that reads back as d.
+std::string shortestText(double d) {
+  char buf[40];
+  for (int precision = 0;; ++precision) {
+    std::snprintf(buf, sizeof buf, "%.*e", precision, d);
+    if (std::strtod(buf, nullptr) == d || precision == 17) return buf;
+  }
+}
+
+// A decimal is a number exactly when its value is that of its double's shortest text:
+// long decimals of random digits, at the edge of what a double holds, against the
+// shortest text printf gives.
+TEST(NumberKind, LongDecimalsAreNumbersExactlyWhenTheirDoubleHoldsThem) {
+  std::mt19937 rng(5);
+  int numbers = 0, texts = 0;
+  for (int i = 0; i < 40000; ++i) {
+    std::u16string t = rng() % 4 == 0 ? u"-" : u"";
+    const size_t digits = 15 + rng() % 5, point = rng() % digits;
+    const bool zeros = rng() % 3 == 0;  // its last digits zeros, as in "333333.0000000000"
+    for (size_t k = 0; k < digits; ++k) {
+      if (k == point) t += k == 0 ? u"0." : u".";
+      const unsigned d = zeros && k > point + 2 ? 0 : k == 0 && point != 0 ? 1 + rng() % 9 : rng() % 10;
+      t += char16_t(u'0' + d);
+    }
+    if (t.size() - (t[0] == u'-') > 19) continue;
+    int64_t iv = 0;
+    double dv = 0;
+    const int kind = numberValue(t, iv, dv);
+    ASSERT_NE(kind, 1) << u8(t);
+    const double exact = wcstod(t.c_str(), nullptr);
+    const bool held = significant(shortestText(exact)) == significant(u8(t));
+    ASSERT_EQ(kind == 2, held) << u8(t) << " reads back as " << shortestText(exact);
+    if (kind == 2) ASSERT_EQ(std::memcmp(&dv, &exact, 8), 0) << u8(t);
+    ++(held ? numbers : texts);
+  }
+  EXPECT_GT(numbers, 1000);
+  EXPECT_GT(texts, 1000);
 }
 
 struct DoubleTextCase {
