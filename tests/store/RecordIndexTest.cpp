@@ -64,6 +64,7 @@ std::vector<TextFile> textFiles() {
   return {
       {"utf8 lf", records(40), 40},
       {"utf8 crlf, no final break", records(40, "\r\n") + "last,1", 41},
+      {"utf8 lone cr", records(40, "\r"), 40},
       {"utf8 mark", "\xEF\xBB\xBF" + records(40), 40},
       {"mixed record ends", mixedEnds(40), 40},
       {"gbk, '|' detected", gbkPipes(40), 40},
