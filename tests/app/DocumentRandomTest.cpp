@@ -32,7 +32,7 @@ constexpr bool kSortsOverHiddenRows = false;
 constexpr bool kScriptInserts = true;
 // Inserting rows into a sheet without columns leaves rows without columns, and its undo
 // frees rows the sheet still holds.
-constexpr bool kInsertsIntoEmptySheets = false;
+constexpr bool kInsertsIntoEmptySheets = true;
 
 constexpr int kSessions = 24;
 constexpr int kSteps = 80;
