@@ -1,9 +1,10 @@
 // Grid figures: a full frame with frozen panes and a selection, scrolling a screen of a
 // tall sheet (plain, with a 1 MB one-line cell in view, and with all but 10 rows filtered
-// out), and statistics of a whole numeric column on the worker. Opening files through the
-// grid is bench_gridfile's.
+// out), statistics of a whole numeric column on the worker, and Ctrl+End and Ctrl+Home
+// through the grid window on a sheet of 28.8 million rows. Opening files through the grid
+// is bench_gridfile's.
 //
-//   bench_grid [rows]        default 10,000,000
+//   bench_grid [rows [jumpRows]]        defaults 10,000,000 and 28,800,000
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "grid/Grid.h"
 #include "grid/GridStats.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/testdriver/Driver.h"
 #include "platform/windows.h"
 
 using bench::drain;
@@ -45,10 +47,47 @@ double msPerFrame(CGrid& g, int frames, Step step) {
   return ms;
 }
 
+// Milliseconds of one key chord through the grid window, its repaint included.
+double msPerChord(CGrid& g, int vk) {
+  SetFocus(g.mHwnd);
+  const auto t0 = std::chrono::steady_clock::now();
+  testdriver::chord(vk, testdriver::Ctrl);
+  UpdateWindow(g.mHwnd);
+  return bench::seconds(t0) * 1000.0;
+}
+
+// Ctrl+End and Ctrl+Home on a sheet of `rows` data rows, plain and with rows hidden.
+void jumps(CGrid& g, int32_t rows) {
+  const auto t0 = std::chrono::steady_clock::now();
+  g.mCore.resize(0, 0);
+  g.mCore.resize(rows + 1, 3);
+  for (int32_t r = 1; r <= rows; ++r) g.mCore.setInt64(r, 1, r);
+  g.mView.reset();
+  g.mView.refresh();
+  drain();
+  std::printf("sheet of %d rows for the jumps built in %.2f s\n", rows, bench::seconds(t0));
+  for (int i = 0; i < 3; ++i) {
+    const double end = msPerChord(g, VK_END);
+    const int32_t reached = g.mSelection.range.top;
+    const double home = msPerChord(g, VK_HOME);
+    std::printf("  Ctrl+End %.2f ms (to row %d), Ctrl+Home %.2f ms\n", end, reached, home);
+  }
+  // Every other row of the upper half hidden: the jump passes 7.2 million hidden rows.
+  for (int32_t r = 1; r <= rows / 2; r += 2) g.mCore.cellAt(r, 0)->flag = 1;
+  g.mView.refresh();
+  drain();
+  for (int i = 0; i < 2; ++i) {
+    const double end = msPerChord(g, VK_END);
+    const double home = msPerChord(g, VK_HOME);
+    std::printf("  every other row of the upper half hidden: Ctrl+End %.2f ms, Ctrl+Home %.2f ms\n", end, home);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int32_t rows = argc > 1 ? std::atoi(argv[1]) : 10000000;
+  const int32_t jumpRows = argc > 2 ? std::atoi(argv[2]) : 28800000;
   ULONG_PTR token = 0;
   Gdiplus::GdiplusStartupInput input;
   Gdiplus::GdiplusStartup(&token, &input, nullptr);
@@ -108,6 +147,9 @@ int main(int argc, char** argv) {
   g->mView.refresh();
   std::printf("  all but 10 rows hidden: %.2f ms per frame\n",
               msPerFrame(*g, 20, [&](int i) { g->mView.scrollBy(0, i % 2 ? 18 : -18); }));
+
+  stopStats();
+  jumps(*g, jumpRows);
 
   stopStats();
   DestroyWindow(GetParent(host));
