@@ -30,6 +30,10 @@ void iComManag::reportModified() {
   if (mEnabled != 0 && mOnModified) mOnModified(this, modified() ? 1 : 0);
 }
 
+void iComManag::afterChange() {
+  if (mAfterChange) mAfterChange();
+}
+
 void iComManag::markOutsideChange() {
   mOutsideChange = true;
   if (mOnModified) mOnModified(this, 1);
@@ -60,6 +64,7 @@ void iComManag::add(std::unique_ptr<iCommand> owned) {
   if (!mRedoList.empty()) release(mRedoList);
   checkSheet(command, "the run of a command");
   checkLists();
+  afterChange();
   if (mEnabled != 0 && mOnModified) mOnModified(this, 1);
 }
 
@@ -92,6 +97,7 @@ void iComManag::undo() {
   checkSheet(command, "an undo");
   stepChangeList(command);
   checkLists();
+  afterChange();
   reportModified();
 }
 
@@ -113,6 +119,7 @@ void iComManag::redo() {
   checkSheet(command, "a redo");
   stepChangeList(command);
   checkLists();
+  afterChange();
   reportModified();
 }
 

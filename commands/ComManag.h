@@ -72,6 +72,9 @@ class iComManag {
   // Before add, undo and redo change the sheet (the document stops its readers of the
   // sheet, such as the selection statistics).
   std::function<void()> mBeforeChange;
+  // After add, undo and redo have changed the sheet (the document brings its view up to
+  // the sheet's rows).
+  std::function<void()> mAfterChange;
 
  private:
   void releaseAll();
@@ -79,6 +82,7 @@ class iComManag {
   // The change-list step shared by undo and redo: moving back over the last net change
   // pops it; any other move is a new net change.
   void stepChangeList(iCommand* command);
+  void afterChange();
   // Debug builds: the command's sheet passes its integrity check, or the program stops.
   static void checkSheet(const iCommand* command, const char* after);
   // Debug builds: the invariants above on the lists and mCommands hold, or the program

@@ -13,5 +13,6 @@ void iCommand::undo() {}
 std::string iCommand::serialize() const { return std::string(); }
 
 void iCommand::notify() const {
+  if (mCore != nullptr) mCore->rowsChanged();
   if (mNotify) mNotify(nullptr, nullptr);
 }

@@ -63,6 +63,7 @@ class iCommand {
   CDataCore* mCore;      // the sheet changed; not owned
 
  protected:
+  // Counts a change of the sheet's row layout (CDataCore::rowsChanged), then calls
   // mNotify(null, null) when it is set.
   void notify() const;
   // True while the command shows its new side (applied).

@@ -111,6 +111,11 @@ CGrid::CGrid() {
   // statistics worker reads the sheet without locks.
   mCore.mBeforeChange = [] { stopStats(); };
   mComManag.mBeforeChange = [core = &mCore] { core->beforeChange(); };
+  // After every change the view's measures of the rows follow the sheet's.
+  mComManag.mAfterChange = [view] {
+    view->refreshIfRowsChanged();
+    view->checkInDebug("a change of the sheet");
+  };
   mView.mCore = &mCore;
   mView.mSelection = &mSelection;
   mView.mStyle = &mStyle;

@@ -62,6 +62,8 @@ static std::u16string visiblePart(const std::u16string& text, int32_t lines, int
 
 void CGridView::paint(HDC hdc, const RECT& invalid) {
   if (!mCanvas.mDc) return;
+  // Rows written outside the commands (scripts, tools) are laid out before they show.
+  refreshIfRowsChanged();
   mPaintHeaderWidth = 0;
   mPaintHeaderWidth = rowHeaderWidth();
   struct EndPaint {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cassert>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/windows.h"
@@ -83,13 +85,89 @@ int32_t CGridView::rowHeaderWidth() const {
 std::pair<int64_t, int64_t> CGridView::contentSize() const {
   int64_t width = 0;
   for (int32_t c = colCount() - 1; c >= 1; --c) width += colWidthOf(c);
-  const int64_t height = mHiddenRuns.build(rowCount(), [this](int32_t r) { return rowHeightOf(r); });
+  const int64_t height = mRowSums.build(rowSumsKey(), [this](int32_t r) { return rowHeightOf(r); });
   return {width, height};
 }
 
-const HiddenRowRuns& CGridView::hiddenRuns() const {
-  if (!mHiddenRuns.validFor(rowCount())) contentSize();
-  return mHiddenRuns;
+// ---------------------------------------------------------------- row places
+
+RowSums::Key CGridView::rowSumsKey() const { return {rowCount(), mCore->mRowsVersion, mStyle->rowHeight}; }
+
+const RowSums& CGridView::rowSums() const {
+  if (!mRowSums.validFor(rowSumsKey())) mRowSums.build(rowSumsKey(), [this](int32_t r) { return rowHeightOf(r); });
+  return mRowSums;
+}
+
+int64_t CGridView::rowTop(int32_t r) const {
+  if (r <= 0) return -int64_t(mStyle->headerHeight);
+  return rowSums().top(r, [this](int32_t s) { return rowHeightOf(s); });
+}
+
+int32_t CGridView::nextRow(int32_t r) const {
+  const int32_t rows = rowCount();
+  if (r < 0 || r + 1 >= rows) return r + 1;
+  // The next few rows one by one: most steps end there.
+  const int32_t near = std::min(rows, r + 9);
+  for (int32_t s = r + 1; s < near; ++s)
+    if (rowHeightOf(s) > 0) return s;
+  if (near >= rows) return rows;
+  const auto h = [this](int32_t s) { return rowHeightOf(s); };
+  const RowSums& sums = rowSums();
+  return sums.rowAt(sums.top(near, h), h);
+}
+
+int32_t CGridView::prevRow(int32_t r) const {
+  if (r <= 1) return r - 1;
+  const int32_t low = std::max(1, r - 8);
+  for (int32_t s = r - 1; s >= low; --s)
+    if (rowHeightOf(s) > 0) return s;
+  if (low == 1) return 0;
+  // Rows low .. r - 1 have no height: the row before them holds the content y just
+  // above their top.
+  const auto h = [this](int32_t s) { return rowHeightOf(s); };
+  const RowSums& sums = rowSums();
+  const int64_t y = sums.top(low, h);
+  return y == 0 ? 0 : sums.rowAt(y - 1, h);
+}
+
+void CGridView::anchorRows(Pane& pane) {
+  if (pane.firstRow < 1 || pane.firstRow > rowCount()) return;
+  const int64_t shift = rowTop(pane.firstRow) - pane.rowOffset;
+  pane.rowOffset += shift;
+  pane.scrollY += shift;
+}
+
+void CGridView::refreshIfRowsChanged() {
+  if (!(mRefreshedKey == rowSumsKey())) refresh();
+}
+
+std::string CGridView::rowLayoutCheck() const {
+  const auto h = [this](int32_t r) { return rowHeightOf(r); };
+  std::string faults;
+  if (mRowSums.validFor(rowSumsKey())) faults += mRowSums.check(h);
+  RowSums measured;
+  measured.build(rowSumsKey(), h);
+  auto checkPane = [&](const Pane& p, const char* name) {
+    if (p.firstRow < 1 || p.firstRow > rowCount()) return;
+    const int64_t top = measured.top(p.firstRow, h);
+    if (p.rowOffset != top)
+      faults += std::string(name) + " pane: row " + std::to_string(p.firstRow) + " placed at " +
+                std::to_string(p.rowOffset) + ", its top is " + std::to_string(top) + "\n";
+  };
+  checkPane(mMainPane, "main");
+  for (const Pane& p : mPanes) checkPane(p, "frozen");
+  return faults;
+}
+
+void CGridView::checkInDebug(const char* after) const {
+#ifndef NDEBUG
+  const std::string faults = rowLayoutCheck();
+  if (faults.empty()) return;
+  std::fprintf(stderr, "grid view's rows out of step with the sheet after %s:\n%s", after, faults.c_str());
+  std::abort();
+#else
+  (void)after;
+#endif
 }
 
 std::pair<int64_t, int64_t> CGridView::colSpan(int32_t first, int32_t last) const {
@@ -103,20 +181,14 @@ std::pair<int64_t, int64_t> CGridView::colSpan(int32_t first, int32_t last) cons
 }
 
 std::pair<int64_t, int64_t> CGridView::rowSpan(int32_t first, int32_t last) const {
+  // The distance from the row anchor pane's first row, as a walk from it adds it up.
   const Pane& a = rowAnchorPane();
-  int32_t r = a.firstRow;
-  int64_t y = a.rowOffset;
-  while (r > first) {
-    r = std::max(prevRow(r), first);
-    y -= rowHeightOf(r);
-  }
-  int64_t start = y, end = y;
-  for (; r <= last; r = nextRow(r)) {
-    const int64_t h = rowHeightOf(r);
-    end += h;
-    if (r < first) start += h;
-  }
-  return {start, end};
+  const int64_t base = a.rowOffset - rowTop(a.firstRow);
+  const int32_t from = std::min(first, a.firstRow);
+  if (last < from) return {base + rowTop(from), base + rowTop(from)};
+  const int32_t after = last == INT32_MAX ? INT32_MAX : last + 1;
+  const int32_t end = std::max(after, from);
+  return {base + rowTop(std::min(first, end)), base + rowTop(end)};
 }
 
 int64_t CGridView::colEndGap(int32_t first, int64_t into, int64_t visible) const {
@@ -404,21 +476,24 @@ void CGridView::scrollPane(Pane& pane, int64_t dx, int64_t dy) {
       if (pane.scrollY + visible + dy > limit) dy = limit - pane.scrollY - visible;
       if (dy > 0) {
         pane.scrollY += dy;
-        while (pane.firstRow < rowCount() && pane.rowOffset + rowHeightOf(pane.firstRow) < pane.scrollY) {
-          pane.rowOffset += rowHeightOf(pane.firstRow);
-          pane.firstRow = std::min(nextRow(pane.firstRow), rowCount());
+        // The first row from firstRow on whose bottom reaches scrollY.
+        if (pane.firstRow < rowCount() && pane.rowOffset + rowHeightOf(pane.firstRow) < pane.scrollY) {
+          const int64_t base = pane.rowOffset - rowTop(pane.firstRow);
+          const int32_t row =
+              rowSums().rowAt(pane.scrollY - base - 1, [this](int32_t r) { return rowHeightOf(r); });
+          pane.firstRow = std::min(row, rowCount());
+          pane.rowOffset = base + rowTop(pane.firstRow);
         }
       }
     } else if (pane.scrollY > pane.minScrollY) {
       dy = std::max(dy, pane.minScrollY - pane.scrollY);
       pane.scrollY += dy;
-      while (pane.rowOffset > pane.scrollY && pane.firstRow > 0) {
-        pane.firstRow = std::max(prevRow(pane.firstRow), 0);
-        pane.rowOffset -= rowHeightOf(pane.firstRow);
-        if (pane.rowOffset < 0) {
-          pane.rowOffset = 0;
-          break;
-        }
+      // The row holding scrollY; row 0 (the headers) above row 1.
+      if (pane.rowOffset > pane.scrollY && pane.firstRow > 0) {
+        const int64_t base = pane.rowOffset - rowTop(pane.firstRow);
+        const int64_t y = pane.scrollY - base;
+        pane.firstRow = y < 0 ? 0 : rowSums().rowAt(y, [this](int32_t r) { return rowHeightOf(r); });
+        pane.rowOffset = std::max<int64_t>(base + rowTop(pane.firstRow), 0);
       }
     }
   }
@@ -524,6 +599,10 @@ void CGridView::refresh() {
     m.firstRow = rowCount() - 1;
     m.rowOffset = m.scrollY = m.contentHeight - rowHeightOf(rowCount() - 1);
   }
+  // Rows that moved, appeared, went or changed height above the first row leave it where
+  // the sums now put it; the view keeps showing the same rows.
+  anchorRows(m);
+  mRefreshedKey = rowSumsKey();
   // Frozen panes carry their own content size.
   for (Pane& p : mPanes) {
     p.contentWidth = m.contentWidth;
@@ -555,6 +634,7 @@ void CGridView::reset() {
   mSplitX = mSplitY = 0;
   m.firstRow = m.firstCol = 1;
   std::tie(m.contentWidth, m.contentHeight) = contentSize();
+  mRefreshedKey = rowSumsKey();
   mSelection->anchorRow = mSelection->anchorCol = 1;
   mSelection->range = Range{1, 1, 1, 1};
   initCSyntaxColors(mCColors);
@@ -563,7 +643,7 @@ void CGridView::reset() {
 }
 
 void CGridView::clearPanes() {
-  mHiddenRuns.invalidate();
+  mRowSums.invalidate();
   mPanes.clear();
   mSplitX = mSplitY = 0;
   Pane& m = mMainPane;

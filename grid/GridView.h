@@ -5,25 +5,30 @@
 //
 // Coordinates: content coordinates are unzoomed 64-bit pixels with (0, 0) at the top-left
 // corner of cell (1, 1); client coordinates are zoomed pixels of the grid window.
-// Rectangles are inclusive. Z(v) = v * zoom + 0.5 truncated. A row's position is found by
-// walking from the row anchor pane's first visible row, never by summing from row 1; only
-// contentSize visits every row. Walks step with nextRow / prevRow, which pass over long runs
-// of hidden rows at once (the runs are rebuilt by contentSize, so by every refresh, and
-// whenever the row count changed). Columns are summed from column 1.
+// Rectangles are inclusive. Z(v) = v * zoom + 0.5 truncated. A row's position is measured
+// from the row anchor pane's first visible row (its place is the pane's rowOffset): the
+// distance comes from the row sums (RowSums), so it costs the same however many rows lie
+// between. Walks over the rows in view step with nextRow / prevRow, which pass over rows of
+// no height. The sums are rebuilt by contentSize (every reset and refresh) and whenever the
+// sheet's row layout changed since (CDataCore::rowsChanged). Columns are summed from
+// column 1.
 //
 // Invariants: mPanes is empty (not frozen) or holds 2 or 4 panes in the fixed order
 // (four: top-left, top-right, bottom-left, bottom-right; two: top/left, bottom/right);
-// the last pane (or the main pane) is the scrolling pane. UI thread only.
+// the last pane (or the main pane) is the scrolling pane. After a refresh every pane's
+// rowOffset is the content top of its firstRow by the row sums (rowLayoutCheck). UI
+// thread only.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "controls/Canvas.h"
 #include "controls/SyntaxColors.h"
 #include "grid/GridStyle.h"
-#include "grid/HiddenRowRuns.h"
 #include "grid/Pane.h"
+#include "grid/RowSums.h"
 #include "store/DataCore.h"
 #include "store/Range.h"
 
@@ -53,6 +58,14 @@ class CGridView {
   void layout(const RECT& client);  // WM_SIZE
   void setZoom(double zoom);
   void refresh();  // the sheet changed (the command manager's notifier)
+  // refresh() when the sheet's row layout changed since the row sums were built (after
+  // every command, undo, redo and outside change).
+  void refreshIfRowsChanged();
+  // The row sums against the heights the sheet gives now, and each pane's rowOffset
+  // against the top of its first row by those sums: the faults (a few lines), or the
+  // empty text when sound. checkInDebug stops a debug build on a fault.
+  std::string rowLayoutCheck() const;
+  void checkInDebug(const char* after) const;
   void toggleFreeze(int32_t row, int32_t col);
   // Drops frozen panes, split, zoom (1.0) and the main pane's scroll state (file commands).
   void clearPanes();
@@ -76,10 +89,14 @@ class CGridView {
   std::pair<int64_t, int64_t> rowSpan(int32_t first, int32_t last) const;
   int64_t colEndGap(int32_t first, int64_t into, int64_t visible) const;
   int64_t rowEndGap(int32_t first, int64_t into, int64_t visible) const;
-  // Steps of a walk over rows: r + 1 / r - 1, or past a long run of hidden rows beside r.
-  // Every row stepped over has no height.
-  int32_t nextRow(int32_t r) const { return hiddenRuns().next(r); }
-  int32_t prevRow(int32_t r) const { return hiddenRuns().prev(r); }
+  // Steps of a walk over rows: r + 1 / r - 1, or past the rows of no height beside r (to
+  // row 0 or rowCount when no row of some height is left that way). Every row stepped
+  // over has no height.
+  int32_t nextRow(int32_t r) const;
+  int32_t prevRow(int32_t r) const;
+  // The content top of row r by the row sums: -headerHeight for r <= 0, the content
+  // height for r >= rowCount.
+  int64_t rowTop(int32_t r) const;
 
   // ---- places (content rectangles are 64-bit: left, top, right, bottom) ----
   struct Box {
@@ -127,9 +144,13 @@ class CGridView {
   int64_t unzoom(int64_t v) const { return static_cast<int64_t>(static_cast<double>(v) / mZoom); }
 
  private:
-  const HiddenRowRuns& hiddenRuns() const;
-  // Long runs of hidden rows; rebuilt by contentSize and when the row count changed.
-  mutable HiddenRowRuns mHiddenRuns;
+  const RowSums& rowSums() const;
+  RowSums::Key rowSumsKey() const;
+  // The heights of the rows; rebuilt by contentSize and when rowSumsKey() differs.
+  mutable RowSums mRowSums;
+  RowSums::Key mRefreshedKey;  // the row layout the last refresh (or reset) laid out
+  // Places the pane's firstRow at its top by the row sums, keeping what the pane shows.
+  void anchorRows(Pane& pane);
   void scrollPane(Pane& pane, int64_t dx, int64_t dy);
   void relayoutEnd();
   void rebuildPanes();

@@ -197,6 +197,7 @@ void CDataCore::setFormulaValue(int32_t row, int32_t col, double value) {
 void CDataCore::setInt64(int32_t row, int32_t col, int64_t value) {
   beforeChange();
   if (!inSheet(row, col)) return;
+  if (col == 0) rowsChanged();
   Cell& c = mDatas[row][col];
   releaseValue(c, row, col);
   c.kind = CELL_INT64;
@@ -206,6 +207,7 @@ void CDataCore::setInt64(int32_t row, int32_t col, int64_t value) {
 void CDataCore::setDouble(int32_t row, int32_t col, double value) {
   beforeChange();
   if (!inSheet(row, col)) return;
+  if (col == 0) rowsChanged();
   Cell& c = mDatas[row][col];
   releaseValue(c, row, col);
   c.kind = CELL_DOUBLE;
@@ -217,6 +219,7 @@ void CDataCore::setDouble(int32_t row, int32_t col, double value) {
 void CDataCore::setText(int32_t row, int32_t col, const std::u16string& text) {
   beforeChange();
   if (!inSheet(row, col)) return;
+  if (col == 0) rowsChanged();
   const uint64_t key = text.empty() ? 0 : mPool.internText(textKey(text), text);
   Cell& c = mDatas[row][col];
   releaseValue(c, row, col);
@@ -227,6 +230,7 @@ void CDataCore::setText(int32_t row, int32_t col, const std::u16string& text) {
 void CDataCore::setTextTyped(int32_t row, int32_t col, const char16_t* text) {
   beforeChange();
   if (!text || !inSheet(row, col)) return;
+  if (col == 0) rowsChanged();
   const Cell typed = typedCell(std::u16string_view(text, std::char_traits<char16_t>::length(text)));
   Cell& c = mDatas[row][col];
   releaseValue(c, row, col);
@@ -251,6 +255,7 @@ uint64_t CDataCore::setAttrText(int32_t index, const std::u16string& text) {
 void CDataCore::clearCell(int32_t row, int32_t col) {
   beforeChange();
   if (!inSheet(row, col)) return;
+  if (col == 0) rowsChanged();
   Cell& c = mDatas[row][col];
   releaseValue(c, row, col);
   c = Cell{};
@@ -265,6 +270,7 @@ void CDataCore::restoreFrom(int32_t row, int32_t col, const Cell& saved, bool re
   if (!inSheet(row, col)) return;
   Cell& dst = mDatas[row][col];
   if (&saved == &dst) return;
+  if (col == 0) rowsChanged();
   const Cell in = saved;
   if (releaseOld) releaseValue(dst, row, col);
   uint64_t value = in.value;
@@ -295,6 +301,7 @@ void CDataCore::restoreCell(int32_t row, int32_t col, const Cell& saved, const T
 
 uint64_t CDataCore::placeCell(int32_t row, int32_t col, const Cell& cell) {
   assert(inSheet(row, col));
+  if (col == 0) rowsChanged();
   Cell& dst = mDatas[row][col];
   const uint64_t old = detachValue(dst, row, col);
   dst.kind = cell.kind;
@@ -389,6 +396,7 @@ std::u16string CDataCore::copyText(const Range& range) const {
 }
 
 void CDataCore::freeAllRows() {
+  rowsChanged();
   for (uint64_t r = 0; r < mRowCount; ++r) rowalloc::freeRow(mDatas[r]);
   rowalloc::freeArray(mDatas);
   mDatas = nullptr;

@@ -68,6 +68,12 @@ class CDataCore : public DataIntf, public DocHeader {
   void beforeChange() {
     if (mBeforeChange) mBeforeChange();
   }
+  // The row layout: every change that may alter the row count, the order of the rows or
+  // the hidden flag or stored height of a row (column 0) counts itself here, so that a
+  // view that keeps measures of the rows knows when they are out of date. Operations of
+  // this class count themselves; code that writes column 0 cells directly (commands
+  // hiding rows or setting heights, whole-sheet moves) calls rowsChanged().
+  void rowsChanged() { ++mRowsVersion; }
 
   // ---- the cell interface ----
   std::u16string getText(int32_t row, int32_t col) const override;
@@ -267,6 +273,13 @@ class CDataCore : public DataIntf, public DocHeader {
     }
   };
 
+  // rowsChanged() when the scope is left, however: for the readers, which replace or add
+  // rows in many steps while their progress reports let the program go on.
+  struct RowsChangeScope {
+    CDataCore& core;
+    ~RowsChangeScope() { core.rowsChanged(); }
+  };
+
   // ---- settings of the readers and writers ----
   // The options one read or write of this sheet starts with: mIoTuning with the menu's
   // settings as they are now (its own quoteDetect is not used).
@@ -286,6 +299,7 @@ class CDataCore : public DataIntf, public DocHeader {
   IoOptions mIoTuning;                  // how this sheet's reads and writes are tuned (see ioOptions)
   IoResult mLastIo;                     // what the last read of text did (a whole file, a page, an append)
   std::function<void()> mBeforeChange;  // called by beforeChange(); not part of the record
+  uint64_t mRowsVersion = 0;            // the row-layout count (rowsChanged); not part of the record
 
  private:
   void twoTableCopy(const CDataCore& source, const CDataCore& lookup, int32_t col1, int32_t col2, int32_t col3,

@@ -46,6 +46,7 @@ void CDataCore::clearRowCells(int64_t row, int64_t firstCol, int64_t endCol, Rel
 
 void CDataCore::createData(int32_t rows, int32_t cols) {
   beforeChange();
+  rowsChanged();
   if (rows <= 0 || cols <= 0) return;
   if (mRowCount != 0) {
     resize(rows, cols);
@@ -68,6 +69,7 @@ void CDataCore::createData(int32_t rows, int32_t cols) {
 
 void CDataCore::resize(int32_t rows, int32_t cols) {
   beforeChange();
+  rowsChanged();
   if (rows < 0 || cols < 0) return;
   if (mRowCount == 0) {
     createData(rows, cols);
@@ -145,6 +147,7 @@ void CDataCore::resize(int32_t rows, int32_t cols) {
 
 void CDataCore::insertRow(int32_t position, int32_t count) {
   beforeChange();
+  rowsChanged();
   // Rows of no cells are no rows: a sheet without columns stays empty.
   if (count <= 0 || position < 0 || mColCount == 0) return;
   const int64_t oldRows = int64_t(mRowCount);
@@ -183,6 +186,7 @@ void CDataCore::remapFilterAfterInsert(const std::vector<int32_t>& sorted) {
 
 bool CDataCore::insertRow1(const std::vector<int32_t>& rows) {
   beforeChange();
+  rowsChanged();
   if (rows.empty()) return true;
   std::vector<int32_t> sorted(rows);
   std::sort(sorted.begin(), sorted.end());
@@ -220,6 +224,7 @@ bool CDataCore::insertRow1(const std::vector<int32_t>& rows) {
 
 int32_t CDataCore::insertCol(int32_t position, int32_t count) {
   beforeChange();
+  rowsChanged();
   const int64_t oldCols = int64_t(mColCount);
   // Columns without rows are none: a sheet without rows stays empty.
   if (count <= 0 || mRowCount == 0) return int32_t(oldCols);
@@ -280,6 +285,7 @@ int32_t CDataCore::insertCol(int32_t position, int32_t count) {
 
 void CDataCore::deleteCols(int32_t first, int32_t last) {
   beforeChange();
+  rowsChanged();
   const int64_t oldCols = int64_t(mColCount);
   if (last < 0 || last >= oldCols || first < 0 || first > last) return;
   ReleaseBatch released(mPool, mRowCount * uint64_t(last - first + 1));
@@ -304,6 +310,7 @@ void CDataCore::deleteCols(int32_t first, int32_t last) {
 
 int32_t CDataCore::removeVisibleRows(int32_t first, int32_t last) {
   beforeChange();
+  rowsChanged();
   const int64_t rows = int64_t(mRowCount);
   if (mColCount == 0 || rows == 0) return 0;
   const int64_t from = std::max<int32_t>(first, 0);
@@ -336,6 +343,7 @@ int32_t CDataCore::removeVisibleRows(int32_t first, int32_t last) {
 
 bool CDataCore::restoreRows(const RowMap& saved) {
   beforeChange();
+  rowsChanged();
   if (saved.empty()) return true;
   const int64_t n = int64_t(saved.size());
   const int64_t total = int64_t(mRowCount) + n;
@@ -362,6 +370,7 @@ bool CDataCore::restoreRows(const RowMap& saved) {
 
 bool CDataCore::permuteRows(const Range& range, const std::vector<int32_t>& order, bool forward) {
   beforeChange();
+  if (range.left == 0) rowsChanged();  // whole rows move, their heights and hidden flags with them
   const int64_t rows = int64_t(mRowCount);
   if (int64_t(range.bottom) >= int64_t(int32_t(uint32_t(mRowCount)))) return false;
   const int64_t n = int64_t(order.size());

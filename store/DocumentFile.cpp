@@ -1214,6 +1214,7 @@ FILE* openDocument(const std::u16string& path) {
 bool CDataCore::read(const std::u16string& path) {
   beforeChange();
   const CheckOnExit check{*this, "a read of a document"};
+  const RowsChangeScope rowsChange{*this};
   const IoOptions options = ioOptions();
   mOpenEncoding = ENC_ANSI;
   mSaveEncoding = ENC_ANSI;
@@ -1244,6 +1245,7 @@ bool CDataCore::read(const std::u16string& path) {
 bool CDataCore::appendMvt(const std::u16string& path, int32_t progressFrom, int32_t progressTo) {
   beforeChange();
   const CheckOnExit check{*this, "an append of a document"};
+  const RowsChangeScope rowsChange{*this};
   const IoOptions options = ioOptions();
   FileHandle f(openDocument(path));
   if (!f) return false;

@@ -115,6 +115,7 @@ bool ExcelBook::importSheet(int index) {
   }
   CDataCore& sheet = *mSheet;
   const CDataCore::CheckOnExit check{sheet, "a worksheet import"};
+  const CDataCore::RowsChangeScope rowsChange{sheet};
   sheet.clear();
   sheet.resize(lr + 1, lc + 1);
   for (int r = fr; r < lr; ++r) sheet.setDouble(r + 1, 0, ws->rowHeight(r) * 1.5);

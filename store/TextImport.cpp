@@ -131,6 +131,7 @@ bool readAllRecords(CDataCore& sheet, RowReader& reader, RisingProgress& progres
 bool CDataCore::readDelimited(const std::u16string& path, char delimiter) {
   beforeChange();
   const CheckOnExit check{*this, "a read of delimited text"};
+  const RowsChangeScope rowsChange{*this};
   const IoOptions options = ioOptions();
   mLastIo = IoResult{};
   RowReader reader;
@@ -245,6 +246,7 @@ bool CDataCore::readPage(const std::u16string& path, char delimiter, bool keepHe
                          int32_t rowCount, uint64_t& pageStart, uint64_t& pageEnd) {
   beforeChange();
   const CheckOnExit check{*this, "a read of a page"};
+  const RowsChangeScope rowsChange{*this};
   TextPage page{pageStart, pageEnd, delimiter, mOpenEncoding};
   if (!readTextPage(*this, path, delimiter, keepHeader, firstRow, rowCount, page)) return false;
   pageStart = page.start;
@@ -257,6 +259,7 @@ bool CDataCore::readPage(const std::u16string& path, char delimiter, bool keepHe
 bool CDataCore::appendFile(const std::u16string& path, int32_t progressFrom, int32_t progressTo) {
   beforeChange();
   const CheckOnExit check{*this, "an append"};
+  const RowsChangeScope rowsChange{*this};
   char delimiter = '\t';
   switch (fileKind(path)) {
     case FILE_MVT: return appendMvt(path, progressFrom, progressTo);
