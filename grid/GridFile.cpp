@@ -40,6 +40,7 @@ void CGrid::resetViewState(bool panes) {
 void CGrid::newTable() {
   mDragState = 0;
   mCore.clear();
+  mCore.mFormulaValues.clear();  // nothing of the table before is computed in the new one
   mComManag.clear();
   mSelection.range.top = mSelection.range.left = 1;
   mView.clearPanes();

@@ -1222,6 +1222,7 @@ bool CDataCore::read(const std::u16string& path) {
   if (!f) return false;
   reportProgress(0);
   clear();
+  mFormulaValues.clear();  // a whole new sheet has no computed values yet
   bool ok;
   try {
     ok = readDocument(*this, f.get(), options);

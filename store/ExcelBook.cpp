@@ -117,6 +117,7 @@ bool ExcelBook::importSheet(int index) {
   const CDataCore::CheckOnExit check{sheet, "a worksheet import"};
   const CDataCore::RowsChangeScope rowsChange{sheet};
   sheet.clear();
+  sheet.mFormulaValues.clear();  // a whole new sheet has no computed values yet
   sheet.resize(lr + 1, lc + 1);
   for (int r = fr; r < lr; ++r) sheet.setDouble(r + 1, 0, ws->rowHeight(r) * 1.5);
   progress(15);

@@ -136,6 +136,7 @@ bool CDataCore::readDelimited(const std::u16string& path, char delimiter) {
   mLastIo = IoResult{};
   RowReader reader;
   if (!openForImport(*this, reader, path, delimiter, options)) return false;
+  mFormulaValues.clear();  // a whole new sheet has no computed values yet
   RisingProgress progress(*this);
   progress(0);
   Record first = firstRecord(reader);
@@ -163,6 +164,7 @@ bool readTextPage(CDataCore& sheet, const std::u16string& path, char delimiter, 
   progress(0);
   progress(10);
   sheet.clear();
+  sheet.mFormulaValues.clear();  // a page is a whole new sheet: no computed values yet
   firstRow = std::max(firstRow, 1);
   rowCount = std::max(rowCount, 0);
   Record first = firstRecord(reader);

@@ -4,6 +4,8 @@
 
 #include "grid/ReadSettings.h"
 #include "platform/testdriver/AnswerScript.h"
+#include "resources/GridIds.h"
+#include "store/ExcelBook.h"
 #include "tests/grid/GridFixture.h"
 #include "tests/support/Fifo.h"
 #include "tests/support/Scratch.h"
@@ -114,5 +116,51 @@ TEST_F(GridTest, AFailedSaveKeepsTheFileWhole) {
     EXPECT_EQ(answers.calls()[0].call.args.at(0), u"保存文件失败：" + disk.path("t.csv"));
     EXPECT_EQ(testsupport::readBytes(disk.native("t.csv")), old);
     EXPECT_EQ(disk.names(), std::vector<std::string>{"t.csv"});
+  }
+}
+
+// A table that comes whole into the tab (Ctrl+O of a text file or a document, Ctrl+N)
+// shows none of the formula results computed in the table before it.
+TEST_F(GridTest, ATableOpenedOverAnotherShowsNoneOfItsFormulaResults) {
+  testsupport::ScratchDir dir;
+  testsupport::writeBytes(dir.native("a.csv"), "x,=2*3\n");
+  testsupport::writeBytes(dir.native("b.csv"), "y,=10+1\n");
+  {
+    CDataCore doc;
+    doc.resize(2, 3);
+    doc.setText(1, 1, u"y");
+    doc.setText(1, 2, u"=10+1");
+    ASSERT_TRUE(doc.write(dir.path("b.mvt"), true));
+    ExcelBook book(doc, dir.path("b.xlsx"), false, true);
+    ASSERT_TRUE(book.exportSheet(0));
+  }
+  struct Road {
+    const char* name;
+    const char* path;  // opened by Ctrl+O; null: Ctrl+N
+  } roads[] = {{"Ctrl+O of a text file", "b.csv"},
+               {"Ctrl+O of a document", "b.mvt"},
+               {"Ctrl+O of a workbook", "b.xlsx"},
+               {"Ctrl+N", nullptr}};
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    grid->open(dir.path("a.csv"));
+    SendMessageW(grid->mHwnd, WM_COMMAND, ID_RUN_ALL, 0);  // F5
+    testdriver::pumpUntilIdle();
+    bool computed = false;
+    ASSERT_EQ(core().formulaText(1, 2, computed), u"6");
+    ASSERT_TRUE(computed);
+    key('S', testdriver::Ctrl);  // saved: nothing to ask about before the next table
+    testdriver::AnswerScript answers;
+    if (road.path) {
+      answers.answer(u"GetOpenFileNameW", 1, {dir.path(road.path)});
+      key('O', testdriver::Ctrl);
+      EXPECT_EQ(core().formulaText(1, 2, computed), u"=10+1");
+    } else {
+      key('N', testdriver::Ctrl);
+      EXPECT_EQ(core().formulaText(1, 2, computed), u"");
+    }
+    EXPECT_FALSE(computed);
+    EXPECT_TRUE(core().mFormulaValues.empty());
+    EXPECT_EQ(answers.unanswered(), 0u);
   }
 }
