@@ -31,7 +31,8 @@ void CGrid::resetViewState(bool panes) {
   mSelection.range.top = mSelection.range.left = 1;
   if (panes) mView.clearPanes();
   mView.reset();
-  if (panes) mView.refresh();
+  // Laid out again: frozen panes that an append keeps take the new rows and split lines.
+  mView.refresh();
   mView.updateScrollBars();
   invalidate();
   setTitle(u"");

@@ -135,3 +135,39 @@ TEST_F(RowLayoutTest, SortsOverHiddenRowsShowTheRowsTheFlagsLeave) {
   }
   EXPECT_EQ(answers.unanswered(), 0u);
 }
+
+// Ctrl+L into a document with frozen panes: the panes take the appended rows, so that the
+// last of them can be reached and clicked, and the freeze stays where it was.
+TEST_F(RowLayoutTest, AnAppendIntoFrozenPanesReachesTheAppendedRows) {
+  testsupport::ScratchDir dir;
+  std::string lines = "h,k\n";
+  for (int i = 1; i <= 500; ++i) lines += std::to_string(i) + ",x\n";
+  testsupport::writeBytes(dir.native("more.csv"), lines);
+  numbered(30, [](int32_t r) { return r; });
+  select({5, 3, 5, 3});
+  command(ID_FREEZE);
+  ASSERT_EQ(view().mPanes.size(), 4u);
+  testdriver::AnswerScript answers;
+  answers.answer(u"GetOpenFileNameW", 1, {dir.path("more.csv")});
+  key('L', testdriver::Ctrl);
+  ASSERT_EQ(core().mRowCount, 30u + 501u);
+  EXPECT_EQ(view().mMainPane.freezeRow, 5);
+  EXPECT_EQ(view().mMainPane.freezeCol, 3);
+  ASSERT_EQ(view().mPanes.size(), 4u);
+  for (const Pane& p : view().mPanes) EXPECT_EQ(p.contentHeight, view().mMainPane.contentHeight);
+  EXPECT_EQ(view().rowLayoutCheck(), "");
+  // The split lines lie at the freeze cell's corner.
+  const RECT corner = view().toClient(view().mMainPane, view().cellRect(5, 3));
+  EXPECT_EQ(view().mSplitY, corner.top);
+  EXPECT_EQ(view().mSplitX, corner.left);
+  // The last appended row comes into the bottom-right pane, and a click there selects it.
+  key(VK_END, testdriver::Ctrl);
+  const int32_t last = view().rowCount() - 1;
+  const Pane& pane = view().mPanes[3];
+  const RECT cell = view().toClient(pane, view().cellRect(last, 2));
+  EXPECT_LE(cell.bottom, pane.rect.bottom);
+  EXPECT_GE(cell.top, pane.rect.top);
+  clickAt(view().mSplitX + 30, (cell.top + cell.bottom) / 2);
+  EXPECT_EQ(grid->mSelection.range.top, last);
+  EXPECT_EQ(answers.unanswered(), 0u);
+}
