@@ -62,6 +62,7 @@ class CellEditorTest : public GridTest {
 TEST_F(CellEditorTest, TypingOverABlockFillsEveryVisibleCellOnReturnAsOneCommand) {
   sheet(20, 6);
   core().mDatas[3][0].flag = 1;  // row 3 hidden
+  core().rowsChanged();          // as the commands that hide rows report it
   select({2, 2, 4, 3});
   type(u"7");
   ASSERT_TRUE(editing());

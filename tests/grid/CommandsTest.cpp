@@ -122,6 +122,7 @@ TEST_F(CommandsTest, StatisticsOfNothingVisibleWriteNothingAndLockedSheetsStay) 
   fresh(6, 5);
   core().setInt64(3, 1, 4);
   core().mDatas[3][0].flag = 1;  // row 3 hidden
+  core().rowsChanged();          // as the commands that hide rows report it
   for (UINT id = ID_FORMULA_SUM; id <= ID_FORMULA_MIN; ++id) {
     select({3, 1, 3, 4});
     command(id);
@@ -449,6 +450,7 @@ TEST_F(CommandsTest, CopyCutAndPasteGoThroughTheClipboard) {
   EXPECT_EQ(core().getText(5, 4), u"二");
   // Clear (Delete) empties the visible selected cells only.
   core().mDatas[6][0].flag = 1;
+  core().rowsChanged();  // as the commands that hide rows report it
   select({5, 3, 6, 4});
   key(VK_DELETE);
   EXPECT_EQ(core().getText(5, 3), u"");

@@ -168,6 +168,7 @@ TEST_F(FindTest, FindWrapsRoundAndReportsWhatItFound) {
 TEST_F(FindTest, CountIncludesHiddenRows) {
   column({u"ab", u"cab", u"x", u"AB"});
   core().mDatas[3][0].flag = 1;  // row 3 hidden
+  core().rowsChanged();          // as the commands that hide rows report it
   state(u"ab");
   command(ID_FIND);
   grid->countMatches();

@@ -106,6 +106,7 @@ TEST_F(GridTest, HiddenCellsAreNotCountedAndEmptySelectionsShowNothing) {
   sheet(6, 4);
   for (int r = 1; r < 6; ++r) core().setDouble(r, 2, 2.5);
   core().cellAt(3, 0)->flag = 1;
+  core().rowsChanged();  // as the commands that hide rows report it
   grid->mSelection.range = Range{0, 2, 0, 2};
   grid->selectionChanged();
   gStatThread->join();
