@@ -114,10 +114,12 @@ TEST_F(GridTest, WalksOverHiddenRowsMatchAPlainWalk) {
         ASSERT_EQ(span, std::make_pair(top, top + view().rowHeightOf(r))) << "row " << r;
         top += view().rowHeightOf(r);
       }
-      // Rows above the pane's first row, measured backwards from it.
+      // Rows above the pane's first row, measured backwards from it, and the last row,
+      // however far below.
       if (w.firstRow > 1) {
         ASSERT_EQ(view().rowSpan(1, 1).first, 0);
       }
+      ASSERT_EQ(view().rowSpan(kRows - 1, kRows - 1).second, p.contentHeight);
     };
     check("at the top");
     // Long runs are stepped over at once.
