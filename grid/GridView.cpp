@@ -107,7 +107,7 @@ int32_t CGridView::nextRow(int32_t r) const {
   const int32_t rows = rowCount();
   if (r < 0 || r + 1 >= rows) return r + 1;
   // The next few rows one by one: most steps end there.
-  const int32_t near = std::min(rows, r + 9);
+  const int32_t near = static_cast<int32_t>(std::min<int64_t>(rows, int64_t(r) + 9));
   for (int32_t s = r + 1; s < near; ++s)
     if (rowHeightOf(s) > 0) return s;
   if (near >= rows) return rows;

@@ -38,7 +38,7 @@ class RowSums {
   int64_t build(const Key& key, HeightOf heightOf) {
     mKey = key;
     const int32_t last = std::max(key.rows - 1, 0);
-    mStarts.assign(static_cast<size_t>((last + kBlock - 1) / kBlock) + 1, 0);
+    mStarts.assign(blocksOf(last) + 1, 0);
     int64_t sum = 0;
     for (int32_t r = 1; r <= last; ++r) {
       sum += heightOf(r);
@@ -74,7 +74,7 @@ class RowSums {
     const auto end = std::upper_bound(mStarts.begin() + 1, mStarts.end(), y);
     const int32_t b = static_cast<int32_t>(end - mStarts.begin()) - 1;
     int64_t sum = mStarts[static_cast<size_t>(b)];
-    const int32_t last = std::min(mKey.rows - 1, (b + 1) * kBlock);
+    const int32_t last = static_cast<int32_t>(std::min<int64_t>(mKey.rows - 1, int64_t(b + 1) * kBlock));
     for (int32_t r = 1 + b * kBlock; r < last; ++r) {
       sum += heightOf(r);
       if (sum > y) return r;
@@ -88,7 +88,7 @@ class RowSums {
     std::string faults;
     if (!mValid) return faults;
     const int32_t last = std::max(mKey.rows - 1, 0);
-    const size_t blocks = static_cast<size_t>((last + kBlock - 1) / kBlock) + 1;
+    const size_t blocks = blocksOf(last) + 1;
     if (mStarts.size() != blocks)
       return "row sums: " + std::to_string(mStarts.size()) + " block sums for " + std::to_string(last) + " rows\n";
     int64_t sum = 0;
@@ -108,6 +108,8 @@ class RowSums {
   }
 
  private:
+  static size_t blocksOf(int32_t rows) { return static_cast<size_t>((int64_t(rows) + kBlock - 1) / kBlock); }
+
   std::vector<int64_t> mStarts;
   Key mKey;
   bool mValid = false;
