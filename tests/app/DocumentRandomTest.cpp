@@ -17,7 +17,6 @@
 #include "resources/GridIds.h"
 #include "script/ScriptRun.h"
 #include "tests/app/AppFixture.h"
-#include "tests/support/HiddenRunsCheck.h"
 #include "tests/support/TextConvert.h"
 
 namespace {
@@ -26,7 +25,7 @@ namespace {
 // has landed.
 // Sorting or deleting duplicates moves hidden rows without rebuilding the view's runs of
 // hidden rows.
-constexpr bool kSortsOverHiddenRows = false;
+constexpr bool kSortsOverHiddenRows = true;
 // A script's insert_row or insert_col at or before its own cell makes the run visit that
 // cell again without end, and a place outside the sheet hangs or inserts elsewhere.
 constexpr bool kScriptInserts = true;
@@ -348,7 +347,7 @@ class DocumentRandomTest : public AppTestInScratch {
   }
   std::string problems() {
     std::string out = doc->mCore.integrityCheck();
-    const std::string runs = testsupport::hiddenRunsMismatch(doc->mView);
+    const std::string runs = doc->mView.rowLayoutCheck();
     if (!runs.empty()) out += (out.empty() ? "" : "; ") + runs;
     const std::string selection = selectionProblem();
     if (!selection.empty()) out += (out.empty() ? "" : "; ") + selection;
