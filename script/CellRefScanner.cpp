@@ -32,6 +32,28 @@ int32_t columnOf(const char* b, const char* e) {
 bool nameIs(const char* b, const char* e, std::string_view word) {
   return std::string_view(b, static_cast<size_t>(e - b)) == word;
 }
+
+// The end of the number literal that starts at p (a digit or '.'), read as exprtk reads
+// one: digits and dots, and an exponent of 'e' or 'E', a sign and digits (the E1 of 1E1
+// is part of the number, not a cell). Where exprtk would stop with an error the
+// literal ends too; that script fails to compile anyway.
+const char* skipNumber(const char* p) {
+  bool exponent = false, exponentSign = false, exponentDigit = false;
+  for (;; ++p) {
+    const char c = *p;
+    if (c == 'e' || c == 'E') {
+      if (p[1] != '+' && p[1] != '-' && !isDigit(p[1])) return p;
+      exponent = true;
+    } else if (exponent && (c == '+' || c == '-') && !exponentDigit) {
+      if (exponentSign) return p;
+      exponentSign = true;
+    } else if (exponent && isDigit(c)) {
+      exponentDigit = true;
+    } else if (c != '.' && !isDigit(c)) {
+      return p;
+    }
+  }
+}
 }  // namespace
 
 const std::set<std::string, std::less<>> CCellRefScanner::mKeywords{"countif"};
@@ -62,6 +84,8 @@ ScriptCellRef CCellRefScanner::next() {
       mCursor = skipLetters(mCursor);
       ScriptCellRef ref = afterLetters(letters, mCursor);
       if (ref.begin) return ref;
+    } else if (isDigit(c) || c == '.') {
+      mCursor = skipNumber(mCursor);
     } else {
       ++mCursor;
     }

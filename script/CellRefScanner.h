@@ -1,8 +1,9 @@
 // Finds the cell references of an exprtk script text: single cells (A1), cell texts
 // (A1_), ranges (A1:B3) and column ranges (A:C), with the names exactly as written.
-// Comments ('#', //, /* */) and single-quoted strings are skipped; between the word
-// countif and the next ')' single cells and ranges are COUNTIF ranges (bound as their
-// own name text). Cells beyond the sheet are not returned; ranges are cut to it.
+// Comments ('#', //, /* */), single-quoted strings and number literals (the exponent of
+// 1E1 or 2.5e-3 included) are skipped; between the word countif and the next ')' single
+// cells and ranges are COUNTIF ranges (bound as their own name text). Cells beyond the
+// sheet are not returned; ranges are cut to it.
 #pragma once
 #include <cstdint>
 #include <set>

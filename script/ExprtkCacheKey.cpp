@@ -1,8 +1,10 @@
 #include "script/ExprtkCacheKey.h"
 
 #include <cstring>
+#include <set>
 
 #include "commands/FillPattern.h"
+#include "platform/AsciiCase.h"
 
 namespace {
 
@@ -50,8 +52,8 @@ bool putCorner(std::string& key, const char*& p, const char* end, int32_t row, i
   return true;
 }
 
-// Whether each reference begins inside a number or string literal of the text (an
-// exponent such as the e5 of 1e5), under the fill series' literal rule. The text is read
+// Whether each reference begins inside a number or string literal of the text under the
+// fill series' literal rule (the A1 of 2A1). The text is read
 // byte for byte, so offsets stay those of the text.
 std::vector<bool> refsInLiterals(const std::string& text, const std::vector<BoundRef>& refs) {
   std::vector<bool> out(refs.size(), false);
@@ -68,6 +70,22 @@ std::vector<bool> refsInLiterals(const std::string& text, const std::vector<Boun
   return out;
 }
 
+// Whether a reference kept as written shares its name, letter case aside, with one that
+// moves with the running cell. exprtk folds case, so the two are one variable of the
+// compiled script; in another cell they name different cells.
+bool literalMeetsMovingRef(const std::vector<BoundRef>& refs, const std::vector<bool>& inLiteral) {
+  std::set<std::string> kept, moving;
+  for (size_t i = 0; i < refs.size(); ++i) {
+    const std::string_view name = refs[i].ref.name();
+    std::string folded(name.size(), '\0');
+    for (size_t k = 0; k < name.size(); ++k) folded[k] = foldAscii(name[k]);
+    (inLiteral[i] ? kept : moving).insert(std::move(folded));
+  }
+  for (const std::string& name : kept)
+    if (moving.count(name)) return true;
+  return false;
+}
+
 }  // namespace
 
 bool exprtkCacheKey(const std::string& text, const std::vector<BoundRef>& refs, int32_t row, int32_t col,
@@ -79,6 +97,7 @@ bool exprtkCacheKey(const std::string& text, const std::vector<BoundRef>& refs, 
   const char* base = text.c_str();
   const char* at = base;
   const std::vector<bool> inLiteral = refsInLiterals(text, refs);
+  if (literalMeetsMovingRef(refs, inLiteral)) return false;
   for (size_t i = 0; i < refs.size(); ++i) {
     const ScriptCellRef& ref = refs[i].ref;
     key.append(at, ref.begin);

@@ -84,6 +84,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {{REF_NUMBER, "F6", 6, 6, 0, 0}}},
         ScanCase{"unclosed_comment", "/* A1", {}}, ScanCase{"unclosed_quote", "'A1\\", {}},
         ScanCase{"comment_only", "#", {}},
+        ScanCase{"exponents_belong_to_their_numbers",
+                 "E1*1E1 + e2*2.5e2 + 1e+1 + 3E-1 + .5E3 + 7.",
+                 {{REF_NUMBER, "E1", 1, 5, 0, 0}, {REF_NUMBER, "e2", 2, 5, 0, 0}}},
+        ScanCase{"cell_after_a_number_and_an_exponent",  // exprtk multiplies: 2 * A1, 1E1 * B2
+                 "2A1 + 1E1B2",
+                 {{REF_NUMBER, "A1", 1, 1, 0, 0}, {REF_NUMBER, "B2", 2, 2, 0, 0}}},
+        ScanCase{"exponent_before_a_colon_is_no_range_corner",
+                 "A1 > 0 ? 1E1:E2",
+                 {{REF_NUMBER, "A1", 1, 1, 0, 0}, {REF_NUMBER, "E2", 2, 5, 0, 0}}},
         ScanCase{"row_too_large", "A99999999999999 + B2", {{REF_NUMBER, "B2", 2, 2, 0, 0}}},
         ScanCase{"column_range_on_an_empty_sheet", "sum(A:C)", {{REF_RANGE, "A:C", 1, 1, 0, 3}}, 0, 30}),
     testsupport::ByName());
