@@ -72,5 +72,10 @@ bool runPlugin(UINT id) {
   if (id < kFirstPluginCommand || id - kFirstPluginCommand >= gPlugins.size()) return false;
   CGrid* document = currentDocument();
   if (!document) return false;
-  return runScriptFile(document->scriptDocument(), pluginFolder() + u"/" + gPlugins[id - kFirstPluginCommand]);
+  const std::u16string path = pluginFolder() + u"/" + gPlugins[id - kFirstPluginCommand];
+  bool ran = true;
+  // As F5: whatever the run lets out (the sheet out of memory) ends it with a message.
+  document->guarded([&] { ran = runScriptFile(document->scriptDocument(), path); });
+  document->invalidate();
+  return ran;
 }

@@ -5,12 +5,12 @@
 #include <exception>
 #include <string>
 
+#include "commands/FailureText.h"
 #include "controls/ControlClass.h"
 #include "controls/InputState.h"
 #include "grid/Documents.h"
 #include "grid/GridCommandTable.h"
 #include "grid/GridStats.h"
-#include "platform/CodePage.h"
 #include "platform/windows.h"
 #include "resources/GridDialogIds.h"
 #include "resources/GridResources.h"
@@ -193,14 +193,8 @@ bool CGrid::guarded(const std::function<void()>& work) {
   try {
     work();
     return true;
-  } catch (const std::string& text) {
-    message(utf8ToWide(text));
-  } catch (const char* text) {
-    message(utf8ToWide(text ? text : ""));
-  } catch (const std::exception& e) {
-    message(utf8ToWide(e.what()));
   } catch (...) {
-    message(u"操作失败");
+    message(caughtFailureText());
   }
   return false;
 }

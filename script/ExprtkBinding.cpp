@@ -99,8 +99,7 @@ std::vector<RefStorage> ExprtkBinding::storage() const {
   return out;
 }
 
-bool ExprtkBinding::writeBack(CDataCore& sheet) const {
-  bool changed = false;
+void ExprtkBinding::writeBack(CDataCore& sheet, bool& changed) const {
   auto write = [&](int32_t row, int32_t col, auto&& put) {
     if (isScriptOrFormula(sheet, row, col)) return;
     CellImage before = CellImage::of(sheet, row, col);
@@ -125,5 +124,4 @@ bool ExprtkBinding::writeBack(CDataCore& sheet) const {
             write(int32_t(row), int32_t(col), [&] { sheet.setDouble(int32_t(row), int32_t(col), now[i]); });
     }
   }
-  return changed;
 }

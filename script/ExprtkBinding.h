@@ -31,8 +31,9 @@ struct ExprtkBinding {
   // Reads the references' cells into the storage of a cached script (same references,
   // in the same order).
   void bindIntoStorage(const std::vector<RefStorage>& storage, const CDataCore& sheet);
-  // Writes back what the script changed; true when any cell changed.
-  bool writeBack(CDataCore& sheet) const;
+  // Writes back what the script changed and sets `changed` as soon as a cell changed, so
+  // that it holds also when a later write throws (the sheet out of memory).
+  void writeBack(CDataCore& sheet, bool& changed) const;
   // The storage of each reference, in order (for a cache entry).
   std::vector<RefStorage> storage() const;
 

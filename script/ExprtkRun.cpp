@@ -38,6 +38,8 @@ int32_t integer(const Generic& g) { return toInt32(num(g)); }
 struct HostUser {
   explicit HostUser(ExprtkHost* h) : host(h) {}
   bool live() const { return !host->mEnded; }
+  // The result of a function that reports being done: 0 when its callback failed.
+  T done() const { return host->mFailure.empty() ? 1 : 0; }
   ExprtkHost* host;
 };
 
@@ -213,16 +215,18 @@ struct resize : IFunction, HostUser {
 struct insert_col : IFunction, HostUser {
   explicit insert_col(ExprtkHost* h) : IFunction(2), HostUser(h) {}
   T operator()(const T& at, const T& count) override {
-    if (live()) host->insertCols(toInt32(at), toInt32(count));
-    return 1;
+    if (!live()) return 1;
+    host->insertCols(toInt32(at), toInt32(count));
+    return done();
   }
 };
 
 struct insert_row : IFunction, HostUser {
   explicit insert_row(ExprtkHost* h) : IFunction(2), HostUser(h) {}
   T operator()(const T& at, const T& count) override {
-    if (live()) host->insertRows(toInt32(at), toInt32(count));
-    return 1;
+    if (!live()) return 1;
+    host->insertRows(toInt32(at), toInt32(count));
+    return done();
   }
 };
 
@@ -244,8 +248,9 @@ struct open_file : GFunction, HostUser {
 struct sortting : IFunction, HostUser {
   explicit sortting(ExprtkHost* h) : IFunction(2), HostUser(h) {}
   T operator()(const T& first, const T& order) override {
-    if (live()) host->sortSelection(toInt32(first), toInt32(order));
-    return 1;
+    if (!live()) return 1;
+    host->sortSelection(toInt32(first), toInt32(order));
+    return done();
   }
 };
 

@@ -163,34 +163,48 @@ PyObject* PostCodeArea(PyObject*, PyObject* args) {
   return text(host().postCodeArea(c));
 }
 
+// A module function whose callback failed (script/HostCall.h) raises MemoryError with the
+// failure's text instead of giving its result, so that the script's own except runs.
+template <PyCFunction function>
+PyObject* checked(PyObject* self, PyObject* args) {
+  if (gPythonHost) gPythonHost->mFailure.clear();
+  PyObject* result = function(self, args);
+  if (!gPythonHost || gPythonHost->mFailure.empty()) return result;
+  Py_XDECREF(result);
+  PyErr_SetString(PyExc_MemoryError, gPythonHost->mFailure.c_str());
+  return nullptr;
+}
+
 PyMethodDef kMethods[] = {
-    {"get", get, METH_VARARGS, "Morvel command:get."},
-    {"set", set, METH_VARARGS, "Morvel command:set."},
-    {"get_", get_, METH_VARARGS, "Morvel command:get_."},
-    {"set_", set_, METH_VARARGS, "Morvel command:set_."},
-    {"get1", get1, METH_VARARGS, "Morvel command:get."},
-    {"set1", set1, METH_VARARGS, "Morvel command:set."},
-    {"get1_", get1_, METH_VARARGS, "Morvel command:get_."},
-    {"set1_", set1_, METH_VARARGS, "Morvel command:set_."},
-    {"save", save, METH_VARARGS, "Morvel command:save."},
-    {"set_progress", set_progress, METH_VARARGS, "Morvel command:set_progress."},
-    {"save_as", save_as, METH_VARARGS, "Morvel command:save_as."},
-    {"get_row_count", count<&PythonHost::rowCount>, METH_VARARGS, "Morvel command:get_row_count."},
-    {"get_col_count", count<&PythonHost::colCount>, METH_VARARGS, "Morvel command:get_col_count."},
-    {"get_selected_row", count<&PythonHost::selectedRow>, METH_VARARGS, "Morvel command:get_selected_row."},
-    {"get_selected_col", count<&PythonHost::selectedCol>, METH_VARARGS, "Morvel command:get_selected_col."},
-    {"resize", pair<&PythonHost::resizeSheet>, METH_VARARGS, "Morvel command:resize."},
-    {"get_tick_count", get_tick_count, METH_VARARGS, "Morvel command:get_tick_count."},
-    {"insert_col", pair<&PythonHost::insertCols>, METH_VARARGS, "Morvel command:insert_col."},
-    {"insert_row", pair<&PythonHost::insertRows>, METH_VARARGS, "Morvel command:insert_row."},
-    {"open_file", open_file, METH_VARARGS, "Morvel command:open_file."},
-    {"sort", pair<&PythonHost::sortSelection>, METH_VARARGS, "Morvel command:sort."},
-    {"saveAs1", saveAs1, METH_VARARGS, "Morvel command:saveAs1."},
-    {"resize1", resize1, METH_VARARGS, "Morvel command:resize1."},
-    {"newFile", newFile, METH_VARARGS, "Morvel command:newFile."},
-    {"PhoneArea", area<&PythonHost::phoneArea>, METH_VARARGS, "Morvel command:PhoneArea."},
-    {"IdCardArea", area<&PythonHost::idCardArea>, METH_VARARGS, "Morvel command:IdCardArea."},
-    {"PostCodeArea", PostCodeArea, METH_VARARGS, "Morvel command:PostCodeArea."},
+    {"get", checked<get>, METH_VARARGS, "Morvel command:get."},
+    {"set", checked<set>, METH_VARARGS, "Morvel command:set."},
+    {"get_", checked<get_>, METH_VARARGS, "Morvel command:get_."},
+    {"set_", checked<set_>, METH_VARARGS, "Morvel command:set_."},
+    {"get1", checked<get1>, METH_VARARGS, "Morvel command:get."},
+    {"set1", checked<set1>, METH_VARARGS, "Morvel command:set."},
+    {"get1_", checked<get1_>, METH_VARARGS, "Morvel command:get_."},
+    {"set1_", checked<set1_>, METH_VARARGS, "Morvel command:set_."},
+    {"save", checked<save>, METH_VARARGS, "Morvel command:save."},
+    {"set_progress", checked<set_progress>, METH_VARARGS, "Morvel command:set_progress."},
+    {"save_as", checked<save_as>, METH_VARARGS, "Morvel command:save_as."},
+    {"get_row_count", checked<count<&PythonHost::rowCount>>, METH_VARARGS, "Morvel command:get_row_count."},
+    {"get_col_count", checked<count<&PythonHost::colCount>>, METH_VARARGS, "Morvel command:get_col_count."},
+    {"get_selected_row", checked<count<&PythonHost::selectedRow>>, METH_VARARGS,
+     "Morvel command:get_selected_row."},
+    {"get_selected_col", checked<count<&PythonHost::selectedCol>>, METH_VARARGS,
+     "Morvel command:get_selected_col."},
+    {"resize", checked<pair<&PythonHost::resizeSheet>>, METH_VARARGS, "Morvel command:resize."},
+    {"get_tick_count", checked<get_tick_count>, METH_VARARGS, "Morvel command:get_tick_count."},
+    {"insert_col", checked<pair<&PythonHost::insertCols>>, METH_VARARGS, "Morvel command:insert_col."},
+    {"insert_row", checked<pair<&PythonHost::insertRows>>, METH_VARARGS, "Morvel command:insert_row."},
+    {"open_file", checked<open_file>, METH_VARARGS, "Morvel command:open_file."},
+    {"sort", checked<pair<&PythonHost::sortSelection>>, METH_VARARGS, "Morvel command:sort."},
+    {"saveAs1", checked<saveAs1>, METH_VARARGS, "Morvel command:saveAs1."},
+    {"resize1", checked<resize1>, METH_VARARGS, "Morvel command:resize1."},
+    {"newFile", checked<newFile>, METH_VARARGS, "Morvel command:newFile."},
+    {"PhoneArea", checked<area<&PythonHost::phoneArea>>, METH_VARARGS, "Morvel command:PhoneArea."},
+    {"IdCardArea", checked<area<&PythonHost::idCardArea>>, METH_VARARGS, "Morvel command:IdCardArea."},
+    {"PostCodeArea", checked<PostCodeArea>, METH_VARARGS, "Morvel command:PostCodeArea."},
     {nullptr, nullptr, 0, nullptr},
 };
 static_assert(sizeof kMethods / sizeof kMethods[0] == 28);

@@ -1,13 +1,16 @@
 // The host records' operations, bound to one document. The exprtk and C records speak
 // ANSI text, the Python record UTF-8. Cell writes go straight into the sheet and mark the
-// written document modified when the cell changed.
+// written document modified when the cell changed. No exception leaves a slot (see
+// script/HostCall.h).
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "commands/GridOps.h"
 #include "platform/CodePage.h"
 #include "script/AreaLookup.h"
 #include "script/CountIf.h"
+#include "script/HostCall.h"
 #include "script/ScriptDocument.h"
 #include "script/ScriptRun.h"
 
@@ -131,6 +134,31 @@ void bindAreas(Host& host) {
   host.postCodeArea = [](int32_t code) { return Codec::out(ansiToWide(postCodeAreaOf(code))); };
 }
 
+// Puts the slot's operation behind hostCall: whatever it throws stays on this side of the
+// engine, and the script gets the slot's failure result.
+template <typename Host, typename Result, typename... Args>
+void guardSlot(Host& host, ScriptDocument& doc, std::function<Result(Args...)>& slot) {
+  if (!slot) return;
+  slot = [&host, &doc, run = std::move(slot)](Args... args) -> Result {
+    return hostCall(host, doc, [&]() -> Result { return run(args...); });
+  };
+}
+
+// Guards every slot that bindScriptHosts fills.
+template <typename Host>
+void guardSlots(Host& host, ScriptDocument& doc) {
+  auto guard = [&](auto&... slots) { (guardSlot(host, doc, slots), ...); };
+  guard(host.getCell, host.setCell, host.getCellText, host.setCellText, host.getTableCell, host.setTableCell,
+        host.getTableCellText, host.setTableCellText, host.saveDocument, host.showProgress, host.saveDocumentAs,
+        host.rowCount, host.colCount, host.resizeSheet, host.selectedRow, host.selectedCol, host.insertCols,
+        host.insertRows, host.openFile, host.sortSelection);
+  if constexpr (std::is_same_v<Host, ExprtkHost>) {
+    guard(host.countIf, host.phoneArea, host.idCardArea, host.postCodeArea);
+  } else if constexpr (std::is_same_v<Host, PythonHost>) {
+    guard(host.saveTableAs, host.resizeTable, host.createFile, host.phoneArea, host.idCardArea, host.postCodeArea);
+  }
+}
+
 }  // namespace
 
 void bindScriptHosts(ScriptDocument& doc) {
@@ -161,4 +189,7 @@ void bindScriptHosts(ScriptDocument& doc) {
     auto& create = scriptDocuments().createFileInNewTab;
     return create ? create(utf8ToWide(path)) : 0;
   };
+  guardSlots(doc.mExprtkHost, doc);
+  guardSlots(doc.mTccHost, doc);
+  guardSlots(py, doc);
 }

@@ -83,7 +83,10 @@ struct ExprtkHost {
     mEnded = false;
   }
 
+  static constexpr bool kUtf8 = false;
   std::string mErrors;  // "Error(%d): %s\n" lines of the last run
+  // The text of the last callback's failure, empty when it did not fail (script/HostCall.h).
+  std::string mFailure;
   // The cell variables of one run. exprtk binds to the values in place, so a value's
   // address stays fixed while the run lasts (node-based maps).
   std::unordered_map<std::string, double> mNumberVars;
@@ -132,7 +135,9 @@ struct TccHost {
   TccHost(const TccHost&) = delete;
   TccHost& operator=(const TccHost&) = delete;
 
+  static constexpr bool kUtf8 = false;
   std::string mErrors;
+  std::string mFailure;       // as ExprtkHost's
   char* mLastText = nullptr;  // malloc'd; the last text handed out by get_ / get1_
   int32_t mRow = 0;
   int32_t mCol = 0;
@@ -175,7 +180,9 @@ struct PythonHost {
   AreaFn idCardArea;                // 24
   PostAreaFn postCodeArea;          // 25
 
-  std::string mErrors;  // UTF-8
+  static constexpr bool kUtf8 = true;
+  std::string mErrors;   // UTF-8
+  std::string mFailure;  // as ExprtkHost's
   int32_t mRow = 0;
   int32_t mCol = 0;
   // Set by open_file: the run is over and later calls reach no document. The runner

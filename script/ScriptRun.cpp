@@ -6,6 +6,7 @@ namespace {
 const CGridOps* gRunning = nullptr;  // the document of the run under way, or none
 bool gBarUp = false;                 // the run showed a progress bar below 100
 uint32_t gMissingReported = 0;       // ScriptEngine bits the run has reported missing
+bool gFailureReported = false;       // the run has shown a callback's failure
 }  // namespace
 
 bool scriptRunActive() { return gRunning != nullptr; }
@@ -19,6 +20,7 @@ ScriptRunGuard::ScriptRunGuard(ScriptDocument& document) : mDocument(document), 
   gRunning = &document.scriptOps();
   gBarUp = false;
   gMissingReported = 0;
+  gFailureReported = false;
 }
 
 ScriptRunGuard::~ScriptRunGuard() {
@@ -26,6 +28,7 @@ ScriptRunGuard::~ScriptRunGuard() {
   if (gBarUp && mDocument.mExprtkHost.showProgress) mDocument.mExprtkHost.showProgress(100);
   gBarUp = false;
   gMissingReported = 0;
+  gFailureReported = false;
   gRunning = nullptr;
 }
 
@@ -38,5 +41,12 @@ bool reportMissingEngineNow(ScriptEngine engine) {
   const uint32_t bit = static_cast<uint32_t>(engine);
   const bool first = (gMissingReported & bit) == 0;
   gMissingReported |= bit;
+  return first;
+}
+
+bool reportHostFailureNow() {
+  if (!gRunning) return true;
+  const bool first = !gFailureReported;
+  gFailureReported = true;
   return first;
 }

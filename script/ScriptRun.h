@@ -34,6 +34,10 @@ class ScriptRunGuard {
 // is up (percent below 100).
 void noteScriptProgress(int32_t percent);
 
+// Whether a host callback's failure (script/HostCall.h) is to be shown in a message box
+// now: the first time in the run under way, and every time outside a run.
+bool reportHostFailureNow();
+
 // The engines that can be missing (script/ScriptEngines.h), as bits.
 enum class ScriptEngine : uint32_t { Tcc = 1, Python = 2 };
 // Whether a script of the missing `engine` is to be reported now: the first time in the

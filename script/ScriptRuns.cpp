@@ -10,6 +10,7 @@
 #include "script/ExprtkCache.h"
 #include "script/ExprtkCacheKey.h"
 #include "script/ExprtkRun.h"
+#include "script/HostCall.h"
 #include "script/OutputWindow.h"
 #include "script/ScriptDocument.h"
 #include "script/ScriptEngines.h"
@@ -94,9 +95,20 @@ static bool runExprtkText(ScriptDocument& doc, int32_t row, int32_t col, const s
     ExprtkBinding& binding;
   } commit{doc, binding};
   host.commitVariables = [c = &commit] {
-    if (c->doc.mExprtkHost.mEnded) return;  // open_file replaced the sheet: nothing goes back
-    CGridOps& ops = c->doc.scriptOps();
-    if (c->binding.writeBack(*ops.mCore) && ops.mComManag) ops.mComManag->markOutsideChange();
+    hostCall(c->doc.mExprtkHost, c->doc, [c] {
+      if (c->doc.mExprtkHost.mEnded) return;  // open_file replaced the sheet: nothing goes back
+      CGridOps& ops = c->doc.scriptOps();
+      // Marked also when a later write throws (the sheet out of memory).
+      bool wrote = false;
+      struct MarkWritten {
+        CGridOps& ops;
+        const bool& wrote;
+        ~MarkWritten() {
+          if (wrote && ops.mComManag) ops.mComManag->markOutsideChange();
+        }
+      } mark{ops, wrote};
+      c->binding.writeBack(*ops.mCore, wrote);
+    });
   };
   // The binding ends with this frame, also when a callback throws out of the script.
   struct CommitReset {

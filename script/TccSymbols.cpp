@@ -63,13 +63,14 @@ int get_col_count() { return host().colCount(); }
 int get_selected_row() { return host().selectedRow(); }
 int get_selected_col() { return host().selectedCol(); }
 void resize(int rows, int cols) { host().resizeSheet(rows, cols); }
+// 1, or 0 when the insert failed (the sheet out of memory).
 int insert_col(int at, int count) {
   host().insertCols(at, count);
-  return 1;
+  return host().mFailure.empty() ? 1 : 0;
 }
 int insert_row(int at, int count) {
   host().insertRows(at, count);
-  return 1;
+  return host().mFailure.empty() ? 1 : 0;
 }
 // Opens the file in a tab of its own (or makes the tab that shows it current); the
 // running document stays and the script goes on.

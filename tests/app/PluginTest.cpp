@@ -11,12 +11,14 @@
 #include "grid/Documents.h"
 #include "grid/Grid.h"
 #include "grid/GridStats.h"
+#include "platform/CodePage.h"
 #include "platform/png/Png.h"
 #include "platform/testdriver/AnswerScript.h"
 #include "platform/testdriver/Driver.h"
 #include "script/PythonRun.h"
 #include "script/ScriptEngines.h"
 #include "script/TccRun.h"
+#include "store/Alloc.h"
 #include "tests/support/GdiplusSuite.h"
 #include "tests/support/Picture.h"
 #include "tests/support/Scratch.h"
@@ -123,6 +125,42 @@ TEST_F(PluginTest, FolderGivesItemsThatRunOverTheCurrentDocument) {
   const Surface pixels = platform::popupMenuPixels(popup());
   EXPECT_GT(pixels.height, 4 * 16);
   EXPECT_TRUE(writePng(pixels, testsupport::picturePath("app", "plugin_menu.png").string()));
+}
+
+// A plug-in of each engine whose resize cannot be allocated (the store's hook fails the
+// next row allocation): the command returns, the sheet stays as it was, the script goes
+// on past the failed call, and the grid window shows the store's text in one box.
+TEST_F(PluginTest, ASheetThatCannotGrowEndsNoPluginRun) {
+  plugin("r.c",
+         u"void resize(int, int);\nvoid set_(int, int, const char *);\n"
+         u"int main(void) { resize(50, 50); set_(1, 1, \"on\"); return 0; }\n");
+  plugin("r.exp", u"resize(50, 50); set_(1, 1, 'on')");
+  plugin("r.py", u"try:\r\n    Morvel.resize(50, 50)\r\nexcept MemoryError:\r\n    Morvel.set_(1, 1, 'on')\r\n");
+  startUp();
+  ASSERT_EQ(gPlugins.size(), 3u);
+  CGrid* document = openInNewTab(u"");
+  ASSERT_NE(document, nullptr);
+  for (UINT i = 0; i < 3; ++i) {
+    SCOPED_TRACE(wideToUtf8(gPlugins[i]));
+    document->mCore.resize(3, 4);
+    document->mCore.setText(1, 1, u"");
+    const size_t before = answers.calls().size();
+    answers.answer(u"MessageBoxW", IDOK);
+    rowalloc::failNth(1);
+    EXPECT_NO_THROW(EXPECT_TRUE(runPlugin(kFirstPluginCommand + i)));
+    EXPECT_FALSE(allocfail::armed());
+    allocfail::failNth(0);
+    EXPECT_EQ(document->mCore.mRowCount, 3u);
+    EXPECT_EQ(document->mCore.integrityCheck(), "");
+    EXPECT_EQ(document->mCore.getText(1, 1), u"on");
+    std::vector<testdriver::AnswerScript::Record> boxes;
+    for (size_t k = before; k < answers.calls().size(); ++k)
+      if (answers.calls()[k].call.kind == u"MessageBoxW") boxes.push_back(answers.calls()[k]);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].call.args[0].starts_with(u"CDataGrid::resize")) << wideToUtf8(boxes[0].call.args[0]);
+    EXPECT_EQ(boxes[0].call.args[1], u"Morvel");
+    EXPECT_EQ(boxes[0].call.owner, document->mHwnd);
+  }
 }
 
 TEST_F(PluginTest, ImportCopiesAndAddsNewNamesOnly) {

@@ -26,21 +26,41 @@ TEST(RunCacheAgreement, ExponentsAreNoCells) {
     std::vector<double> e;       // column E after the run
     std::vector<double> values;  // formula values of column F (formulas only)
   } cases[] = {
-      {"formula times an exponent", CELL_FORMULA, [](int64_t r) { return u"=E" + num(r) + u"*1E1"; },
-       {1, 2, 3, 4}, {10, 20, 30, 40}},
-      {"lower-case cell, upper-case exponent", CELL_FORMULA, [](int64_t r) { return u"=e" + num(r) + u"*1E1"; },
-       {1, 2, 3, 4}, {10, 20, 30, 40}},
-      {"exponents with sign and fraction", CELL_FORMULA,
+      {"formula times an exponent",
+       CELL_FORMULA,
+       [](int64_t r) { return u"=E" + num(r) + u"*1E1"; },
+       {1, 2, 3, 4},
+       {10, 20, 30, 40}},
+      {"lower-case cell, upper-case exponent",
+       CELL_FORMULA,
+       [](int64_t r) { return u"=e" + num(r) + u"*1E1"; },
+       {1, 2, 3, 4},
+       {10, 20, 30, 40}},
+      {"exponents with sign and fraction",
+       CELL_FORMULA,
        [](int64_t r) { return u"=E" + num(r) + u" + 2.5e1 + 1e+1 - 3E-1"; },
-       {1, 2, 3, 4}, {35.7, 36.7, 37.7, 38.7}},
-      {"exponent before the colon of a choice", CELL_FORMULA,
-       [](int64_t r) { return u"=E" + num(r) + u" > 2 ? 1E1:E" + num(r); }, {1, 2, 3, 4}, {1, 2, 10, 10}},
-      {"a number times a fixed cell beside the moving one", CELL_FORMULA,
-       [](int64_t r) { return u"=2D1 + d" + num(r); }, {1, 2, 3, 4}, {30, 40, 50, 60}},
-      {"writes below one another", CELL_EXPRTK, [](int64_t r) { return u"E" + num(r) + u" := 1E1 * 2"; },
-       {20, 20, 20, 20}, {}},
-      {"writes of the cell's own value", CELL_EXPRTK,
-       [](int64_t r) { return u"e" + num(r) + u" := E" + num(r) + u" * 1e1"; }, {10, 20, 30, 40}, {}},
+       {1, 2, 3, 4},
+       {35.7, 36.7, 37.7, 38.7}},
+      {"exponent before the colon of a choice",
+       CELL_FORMULA,
+       [](int64_t r) { return u"=E" + num(r) + u" > 2 ? 1E1:E" + num(r); },
+       {1, 2, 3, 4},
+       {1, 2, 10, 10}},
+      {"a number times a fixed cell beside the moving one",
+       CELL_FORMULA,
+       [](int64_t r) { return u"=2D1 + d" + num(r); },
+       {1, 2, 3, 4},
+       {30, 40, 50, 60}},
+      {"writes below one another",
+       CELL_EXPRTK,
+       [](int64_t r) { return u"E" + num(r) + u" := 1E1 * 2"; },
+       {20, 20, 20, 20},
+       {}},
+      {"writes of the cell's own value",
+       CELL_EXPRTK,
+       [](int64_t r) { return u"e" + num(r) + u" := E" + num(r) + u" * 1e1"; },
+       {10, 20, 30, 40},
+       {}},
   };
   for (const Case& c : cases) {
     FakeDocument d;
@@ -129,11 +149,11 @@ class RandomSheet {
   int32_t pick(int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(mRandom); }
 
   Part part() {
-    static const char16_t* const kLiterals[] = {
-        u"1E1",  u"1e1", u"1E2", u"2e1", u"2.5e2", u"1e+1", u"3E-1", u".5E1", u"7e0", u"2E1", u"3e2",
-        u"to_number('1E1')", u"to_number('e2')", u"('E1' == 'e1' ? 1 : 2)", u"(A2 > 0 ? 1E1:E2)",
-        // a number times a cell that stays the same in every row
-        u"2A1", u"3a2", u"2B2", u"1E1B1", u"4b1", u"2C1"};
+    static const char16_t* const kLiterals[] = {u"1E1", u"1e1", u"1E2", u"2e1", u"2.5e2", u"1e+1", u"3E-1", u".5E1",
+                                                u"7e0", u"2E1", u"3e2", u"to_number('1E1')", u"to_number('e2')",
+                                                u"('E1' == 'e1' ? 1 : 2)", u"(A2 > 0 ? 1E1:E2)",
+                                                // a number times a cell that stays the same in every row
+                                                u"2A1", u"3a2", u"2B2", u"1E1B1", u"4b1", u"2C1"};
     const int32_t kind = pick(0, 4);
     Ref r{pick(0, kDataCols - 1), pick(-1, 1), pick(0, 1) == 1};
     if (kind == 0) r.col = kDataCols - 1;  // column E, as often as the exponents name it
