@@ -151,6 +151,9 @@ class CGrid {
   // Unless locked, with whole rows or columns selected: `count` rows before the top row or
   // columns before the left column; nothing for a block or the whole sheet.
   void insert(int32_t count);
+  // The same without the message box: a failure (the sheet out of memory) is thrown to the
+  // caller, and nothing is repainted.
+  void insertOrThrow(int32_t count);
   // The default size for the selected whole rows or columns (both for the whole sheet).
   void restoreWidthHeight();
   // Unless locked: every selected cell turned into text or a script kind.

@@ -104,16 +104,17 @@ void CGrid::clear() {
 // ---------------------------------------------------------------- structure
 
 void CGrid::insert(int32_t count) {
+  guarded([&] { insertOrThrow(count); });
+  invalidate();
+}
+
+void CGrid::insertOrThrow(int32_t count) {
   const Range& r = mSelection.range;
   const bool wholeRows = r.left == 0 && r.top != 0, wholeCols = r.top == 0 && r.left != 0;
-  if (!mOps.editLocked() && (wholeRows || wholeCols)) {
-    guarded([&] {
-      auto command = std::make_unique<CInsertAction>(&mCore, &mSelection);
-      command->mCount = count;
-      mComManag.add(std::move(command));
-    });
-  }
-  invalidate();
+  if (mOps.editLocked() || !(wholeRows || wholeCols)) return;
+  auto command = std::make_unique<CInsertAction>(&mCore, &mSelection);
+  command->mCount = count;
+  mComManag.add(std::move(command));
 }
 
 void CGrid::restoreWidthHeight() {

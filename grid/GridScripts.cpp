@@ -14,14 +14,19 @@ bool CGridScriptDocument::open(const std::u16string& path) {
   mGrid.open(path);
   return true;
 }
-void CGridScriptDocument::insert(int32_t count) { mGrid.insert(count); }
-void CGridScriptDocument::sortAscending() {
-  mGrid.guarded([&] { mGrid.mOps.sort(true, true); });
+// A failure of these three goes on to the script's callback, which reports it and gives
+// the script the function's failure result (script/HostCall.h).
+void CGridScriptDocument::insert(int32_t count) {
   mGrid.invalidate();
+  mGrid.insertOrThrow(count);
+}
+void CGridScriptDocument::sortAscending() {
+  mGrid.invalidate();
+  mGrid.mOps.sort(true, true);
 }
 void CGridScriptDocument::sortDescending() {
-  mGrid.guarded([&] { mGrid.mOps.sort(false, true); });
   mGrid.invalidate();
+  mGrid.mOps.sort(false, true);
 }
 void CGridScriptDocument::scrollToCell(int32_t row, int32_t col) { mGrid.mView.scrollToCell(cellPos(row, col)); }
 void CGridScriptDocument::repaint() { mGrid.invalidate(); }

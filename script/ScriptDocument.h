@@ -30,7 +30,8 @@ class ScriptDocument {
   virtual bool open(const std::u16string& path) = 0;
   // The grid's insert command for the selected whole rows or columns.
   virtual void insert(int32_t count) = 0;
-  // The grid's sort commands with the selection extended.
+  // The grid's sort commands with the selection extended. These three throw what the
+  // command throws (the sheet out of memory) to the callback, which reports it.
   virtual void sortAscending() = 0;
   virtual void sortDescending() = 0;
   virtual void scrollToCell(int32_t row, int32_t col) = 0;

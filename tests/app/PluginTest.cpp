@@ -127,37 +127,57 @@ TEST_F(PluginTest, FolderGivesItemsThatRunOverTheCurrentDocument) {
   EXPECT_TRUE(writePng(pixels, testsupport::picturePath("app", "plugin_menu.png").string()));
 }
 
-// A plug-in of each engine whose resize cannot be allocated (the store's hook fails the
-// next row allocation): the command returns, the sheet stays as it was, the script goes
-// on past the failed call, and the grid window shows the store's text in one box.
+// Plug-ins of each engine whose resize or insert cannot be allocated (the store's hook
+// fails the next row allocation): the command returns, the sheet stays as it was, the
+// script gets the function's failure result (0, a MemoryError) and goes on, and the grid
+// window shows the store's text in one box.
 TEST_F(PluginTest, ASheetThatCannotGrowEndsNoPluginRun) {
-  plugin("r.c",
-         u"void resize(int, int);\nvoid set_(int, int, const char *);\n"
-         u"int main(void) { resize(50, 50); set_(1, 1, \"on\"); return 0; }\n");
-  plugin("r.exp", u"resize(50, 50); set_(1, 1, 'on')");
-  plugin("r.py", u"try:\r\n    Morvel.resize(50, 50)\r\nexcept MemoryError:\r\n    Morvel.set_(1, 1, 'on')\r\n");
+  const std::u16string c =
+      u"void resize(int, int);\nvoid set_(int, int, const char *);\n"
+      u"void set(int, int, double);\nint insert_row(int, int);\n";
+  struct Case {
+    const char* file;
+    std::u16string script;
+    std::u16string b1;  // what the script wrote of the call's result
+  } cases[] = {
+      {"resize.c", c + u"int main(void) { resize(50, 50); set_(1, 1, \"on\"); return 0; }\n", u""},
+      {"insert.c", c + u"int main(void) { set(1, 2, insert_row(2, 40)); set_(1, 1, \"on\"); return 0; }\n", u"0"},
+      {"resize.exp", u"resize(50, 50); set_(1, 1, 'on')", u""},
+      {"insert.exp", u"set(1, 2, insert_row(2, 40)); set_(1, 1, 'on')", u"0"},
+      {"resize.py", u"try:\r\n    Morvel.resize(50, 50)\r\nexcept MemoryError:\r\n    Morvel.set_(1, 1, 'on')\r\n",
+       u""},
+      {"insert.py",
+       u"try:\r\n    Morvel.insert_row(2, 40)\r\nexcept MemoryError as e:\r\n    Morvel.set_(1, 1, 'on')\r\n"
+       u"    Morvel.set_(1, 2, type(e).__name__)\r\n",
+       u"MemoryError"},
+  };
+  for (const Case& k : cases) plugin(k.file, k.script);
   startUp();
-  ASSERT_EQ(gPlugins.size(), 3u);
+  ASSERT_EQ(gPlugins.size(), std::size(cases));
   CGrid* document = openInNewTab(u"");
   ASSERT_NE(document, nullptr);
-  for (UINT i = 0; i < 3; ++i) {
-    SCOPED_TRACE(wideToUtf8(gPlugins[i]));
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.file);
+    const auto at = std::find(gPlugins.begin(), gPlugins.end(), utf8ToWide(k.file));
+    ASSERT_NE(at, gPlugins.end());
     document->mCore.resize(3, 4);
     document->mCore.setText(1, 1, u"");
+    document->mCore.setText(1, 2, u"");
     const size_t before = answers.calls().size();
     answers.answer(u"MessageBoxW", IDOK);
     rowalloc::failNth(1);
-    EXPECT_NO_THROW(EXPECT_TRUE(runPlugin(kFirstPluginCommand + i)));
+    EXPECT_NO_THROW(EXPECT_TRUE(runPlugin(kFirstPluginCommand + UINT(at - gPlugins.begin()))));
     EXPECT_FALSE(allocfail::armed());
     allocfail::failNth(0);
     EXPECT_EQ(document->mCore.mRowCount, 3u);
     EXPECT_EQ(document->mCore.integrityCheck(), "");
     EXPECT_EQ(document->mCore.getText(1, 1), u"on");
+    EXPECT_EQ(document->mCore.getText(1, 2), k.b1);
     std::vector<testdriver::AnswerScript::Record> boxes;
-    for (size_t k = before; k < answers.calls().size(); ++k)
-      if (answers.calls()[k].call.kind == u"MessageBoxW") boxes.push_back(answers.calls()[k]);
+    for (size_t i = before; i < answers.calls().size(); ++i)
+      if (answers.calls()[i].call.kind == u"MessageBoxW") boxes.push_back(answers.calls()[i]);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0].call.args[0].starts_with(u"CDataGrid::resize")) << wideToUtf8(boxes[0].call.args[0]);
+    EXPECT_TRUE(boxes[0].call.args[0].starts_with(u"CDataGrid::")) << wideToUtf8(boxes[0].call.args[0]);
     EXPECT_EQ(boxes[0].call.args[1], u"Morvel");
     EXPECT_EQ(boxes[0].call.owner, document->mHwnd);
   }

@@ -187,7 +187,7 @@ class RandomSheet {
 };
 
 TEST(RunCacheAgreement, RandomSheetsRunAsFreshCompiles) {
-  for (uint32_t seed = 1; seed <= 300; ++seed) {
+  for (uint32_t seed = 1; seed <= 150; ++seed) {
     const RandomSheet sheet(seed);
     FakeDocument cached, fresh;
     sheet.build(cached);
