@@ -87,4 +87,24 @@ TEST_F(HostFailureTest, TheScriptGetsTheFailureResultAndGoesOn) {
   }
 }
 
+// The write-back of an exprtk cell's variables is such a callback too: a text that the
+// string pool cannot store leaves the cells written before it and is reported.
+TEST_F(HostFailureTest, AWriteBackThatCannotBeStoredIsReported) {
+  FakeDocument d;
+  d.core.resize(5, 5);
+  d.setScript(3, 3, CELL_EXPRTK, u"B1 := 7; A1_ := 'neu'");
+  allocfail::failNth(1, allocfail::POOL);
+  EXPECT_NO_THROW(runAllScripts(d));
+  EXPECT_FALSE(allocfail::armed());
+  allocfail::failNth(0);
+  EXPECT_EQ(d.core.getText(1, 2), u"7");
+  EXPECT_EQ(d.core.getText(1, 1), u"");
+  EXPECT_EQ(d.core.integrityCheck(), "");
+  EXPECT_TRUE(d.manager.modified()) << "B1 was written";
+  ASSERT_EQ(d.messages.size(), 1u);
+  const std::string failure = wideToUtf8(d.messages[0].substr(d.messages[0].find(u'|') + 1));
+  EXPECT_NE(d.outputText().find("Run cell[3,3] Exprtk script error:"), std::string::npos);
+  EXPECT_NE(d.outputText().find(failure), std::string::npos) << d.outputText();
+}
+
 }  // namespace
