@@ -10,6 +10,7 @@
 #include "script/SystemScriptWindow.h"
 #include "store/QuoteDetect.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/ClipboardText.h"
 
 namespace {
 
@@ -40,17 +41,6 @@ std::u16string clipboardText() {
   }
   CloseClipboard();
   return text;
-}
-
-void setClipboardText(const std::u16string& text) {
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * 2);
-  auto* p = static_cast<char16_t*>(GlobalLock(h));
-  std::copy(text.c_str(), text.c_str() + text.size() + 1, p);
-  GlobalUnlock(h);
-  SetClipboardData(CF_UNICODETEXT, h);
-  CloseClipboard();
 }
 
 }  // namespace
@@ -177,7 +167,7 @@ TEST_F(CommandTableTest, EveryMenuCommandDoesItsWork) {
          EXPECT_EQ(t.doc->mCore.getText(2, 2), u"");
        }},
       {ID_COPY, nullptr, [](T& t) { EXPECT_EQ(clipboardText(), u"22"); }},
-      {ID_PASTE, [](T& t) { setClipboardText(u"粘贴"); },
+      {ID_PASTE, [](T& t) { ASSERT_TRUE(testsupport::putClipboardText(u"粘贴")); },
        [](T& t) { EXPECT_EQ(t.doc->mCore.getText(2, 2), u"粘贴"); }},
       {ID_CLEAR, nullptr, [](T& t) { EXPECT_EQ(t.doc->mCore.getText(2, 2), u""); }},
       {ID_DELETE,

@@ -17,6 +17,7 @@
 #include "resources/GridIds.h"
 #include "script/ScriptRun.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/ClipboardText.h"
 #include "tests/support/TextConvert.h"
 
 namespace {
@@ -215,7 +216,7 @@ class DocumentRandomTest : public AppTestInScratch {
         if (i > 0) text += pick(2) ? u'\t' : u'\n';
         text += num(pick(9));
       }
-      setClipboard(text);
+      ASSERT_TRUE(testsupport::putClipboardText(text));
       note("clipboard " + u8(text));
     }
     note(std::string("ctrl+") + char(letter));
@@ -289,18 +290,6 @@ class DocumentRandomTest : public AppTestInScratch {
     if (doc->mSelection.range != r) return;
     choose(kind);
     keys(all ? VK_F5 : VK_F8);
-  }
-
-  void setClipboard(const std::u16string& text) {
-    if (!OpenClipboard(gMainWnd)) return;
-    EmptyClipboard();
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * 2);
-    auto* p = static_cast<char16_t*>(GlobalLock(mem));
-    text.copy(p, text.size());
-    p[text.size()] = 0;
-    GlobalUnlock(mem);
-    SetClipboardData(CF_UNICODETEXT, mem);
-    CloseClipboard();
   }
 
   void step() {

@@ -6,6 +6,7 @@
 
 #include "platform/testdriver/Ime.h"
 #include "tests/controls/EditorFixture.h"
+#include "tests/support/ClipboardText.h"
 
 using namespace editor_test;
 using testdriver::Alt;
@@ -26,18 +27,6 @@ std::u16string clipboardText() {
   }
   CloseClipboard();
   return out;
-}
-
-void setClipboard(const std::u16string& text, bool terminated = true) {
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  const size_t units = text.size() + (terminated ? 1 : 0);
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, units * sizeof(char16_t));
-  auto* p = static_cast<char16_t*>(GlobalLock(block));
-  std::memcpy(p, text.c_str(), units * sizeof(char16_t));
-  GlobalUnlock(block);
-  SetClipboardData(CF_UNICODETEXT, block);
-  CloseClipboard();
 }
 
 // What the editor's callbacks received.
@@ -193,19 +182,19 @@ TEST_F(EditorInput, CopyCutAndPaste) {
   press('V', Ctrl);
   EXPECT_EQ(text(), u"twoone ");
   EXPECT_EQ(ed->caret, 3u);
-  setClipboard(u"a\r\nb\rc");
+  ASSERT_TRUE(testsupport::putClipboardText(u"a\r\nb\rc"));
   press('V', Ctrl);
   EXPECT_EQ(text(), u"twoa\nbcone ");
 }
 
 TEST_F(EditorInput, PasteStopsAtTheEndOfAnUnterminatedBlock) {
-  setClipboard(u"xyz", false);
+  ASSERT_TRUE(testsupport::putClipboardText(u"xyz", false));
   press('V', Ctrl);
   EXPECT_EQ(text(), u"xyz");
 }
 
 TEST_F(EditorInput, NothingSelectedCopiesNothing) {
-  setClipboard(u"kept");
+  ASSERT_TRUE(testsupport::putClipboardText(u"kept"));
   fill(u"abc", 1);
   press('C', Ctrl);
   press('X', Ctrl);
@@ -218,7 +207,7 @@ TEST_F(EditorInput, ReadOnlyEditorMovesSelectsAndCopiesOnly) {
   ed->editable = 0;
   type(u"x\r");
   press(VK_BACK);
-  setClipboard(u"p");
+  ASSERT_TRUE(testsupport::putClipboardText(u"p"));
   press('V', Ctrl);
   press(VK_LEFT, Shift);
   press('X', Ctrl);
@@ -288,7 +277,7 @@ TEST_F(EditorInput, PasswordModeShowsStarsAndHandsOverTheRealText) {
 TEST_F(EditorInput, SingleLineEditorCommitsOnEnterAndCancelsOnEscape) {
   ed->multiLine = 0;
   listen(*ed, commit, cancel);
-  setClipboard(u"a\nb");
+  ASSERT_TRUE(testsupport::putClipboardText(u"a\nb"));
   press('V', Ctrl);
   EXPECT_EQ(text(), u"ab");
   press(VK_RETURN);

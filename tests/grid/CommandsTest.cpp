@@ -13,6 +13,7 @@
 #include "resources/GridIds.h"
 #include "store/Alloc.h"
 #include "tests/grid/GridFixture.h"
+#include "tests/support/ClipboardText.h"
 #include "tests/support/Picture.h"
 #include "tests/support/Scratch.h"
 #include "tests/support/TextConvert.h"
@@ -48,17 +49,6 @@ class CommandsTest : public GridTest {
     size_t n = 0;
     for (const auto& r : answers.calls()) n += r.call.kind == u"DialogBoxParamW" && r.call.args[0] == id;
     return n;
-  }
-  void setClipboard(const std::u16string& text) {
-    ASSERT_TRUE(OpenClipboard(main));
-    EmptyClipboard();
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * 2);
-    auto* p = static_cast<char16_t*>(GlobalLock(mem));
-    text.copy(p, text.size());
-    p[text.size()] = 0;
-    GlobalUnlock(mem);
-    SetClipboardData(CF_UNICODETEXT, mem);
-    CloseClipboard();
   }
   std::u16string clipboard() {
     std::u16string text;
@@ -402,7 +392,7 @@ TEST_F(CommandsTest, ALockedSheetRefusesEveryEditButCopies) {
   fresh(10, 4);
   core().setInt64(2, 2, 5);
   core().setInt64(3, 2, 1);
-  setClipboard(u"x\ty");
+  ASSERT_TRUE(testsupport::putClipboardText(u"x\ty"));
   lock(true);
   for (UINT id : {ID_PASTE, ID_CLEAR, ID_CUT, ID_KIND_EXPRTK, ID_KIND_C, ID_KIND_PYTHON, ID_KIND_TEXT, ID_FILTER,
                   ID_SORT_UP, ID_INSERT1, ID_ADD_ROWS, ID_ADD_COLS, ID_RESTORE_SIZES}) {
@@ -475,7 +465,7 @@ TEST_F(CommandsTest, ACutWhoseCopyFailsDeletesNothing) {
     SCOPED_TRACE(c.name);
     fresh(6, 4);
     core().setText(2, 2, u"kept");
-    setClipboard(u"before");
+    ASSERT_TRUE(testsupport::putClipboardText(u"before"));
     select({2, 2, 2, 2});
     c.before();
     EXPECT_FALSE(grid->mOps.copy());
@@ -533,7 +523,7 @@ TEST_F(CommandsTest, GrowthThatCannotBeAllocatedChangesNothing) {
     for (int64_t n = 1; n < 1000 && !grew; ++n) {
       fresh(10, 6);
       for (int r = 1; r < 10; ++r) core().setInt64(r, 2, r);
-      setClipboard(u"a\tb\tc\nd\te\tf");
+      ASSERT_TRUE(testsupport::putClipboardText(u"a\tb\tc\nd\te\tf"));
       select(c.selection);
       if (!c.dialog.empty()) answers.answer(u"DialogBoxParamW", IDOK, c.dialog);
       const size_t shown = messages(answers).size();

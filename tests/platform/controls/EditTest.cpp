@@ -3,6 +3,7 @@
 // the limit, styles that filter characters, read-only, multi-line lines,
 // undo, the caret, and EN_* notifications.
 #include "tests/platform/controls/ControlsFixture.h"
+#include "tests/support/ClipboardText.h"
 
 using namespace ctltest;
 using testdriver::Ctrl;
@@ -25,15 +26,6 @@ class EditTest : public ControlTest {
     DWORD s = 0, t = 0;
     SendMessageW(e, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&t));
     return {s, t};
-  }
-  void setClipboard(const std::u16string& text) {
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    HGLOBAL block = GlobalAlloc(GMEM_DDESHARE, 2 * text.size() + 2);
-    std::copy(text.c_str(), text.c_str() + text.size() + 1, static_cast<char16_t*>(GlobalLock(block)));
-    GlobalUnlock(block);
-    SetClipboardData(CF_UNICODETEXT, block);
-    CloseClipboard();
   }
   std::u16string clipboard() {
     std::u16string s;
@@ -137,7 +129,7 @@ TEST_F(EditTest, ClipboardKeysCopyCutAndPaste) {
   press(VK_END);
   press('V', Ctrl);
   EXPECT_EQ(textOf(e), u" 世界hello");
-  setClipboard(u"line1\r\nline2");
+  ASSERT_TRUE(testsupport::putClipboardText(u"line1\r\nline2"));
   SendMessageW(e, EM_SETSEL, 0, -1);
   press(VK_INSERT, Shift);
   EXPECT_EQ(textOf(e), u"line1");  // a single-line edit keeps the first line
@@ -149,7 +141,7 @@ TEST_F(EditTest, ClipboardKeysCopyCutAndPaste) {
 
   HWND m = child(u"Edit", u"", ES_MULTILINE | ES_WANTRETURN, 10, 40, 200, 80, 1004);
   SetFocus(m);
-  setClipboard(u"line1\r\nline2");
+  ASSERT_TRUE(testsupport::putClipboardText(u"line1\r\nline2"));
   press('V', Ctrl);
   EXPECT_EQ(textOf(m), u"line1\r\nline2");
 }
