@@ -4,7 +4,10 @@
 #include <string>
 
 #include "controls/TextEditor.h"
+#include "platform/testdriver/AnswerScript.h"
+#include "resources/GridIds.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/TextConvert.h"
 
 namespace {
 
@@ -158,3 +161,50 @@ TEST_F(ScriptRunEffectsTest, SystemScriptWindowShowsItsCaretAtTheEnd) {
 }
 
 }  // namespace
+
+// Inserts into a sheet emptied by deleting the whole sheet, and a document script's inserts into
+// the empty sheet of an empty file, leave the sheet empty: a sheet holds no rows without
+// columns nor columns without rows. Undo and closing the tab without saving then find the
+// sheet whole (the undo once freed rows the sheet still held, and the close freed them
+// again).
+TEST_F(ScriptRunEffectsTest, InsertsIntoAnEmptySheetLeaveItEmpty) {
+  const struct {
+    const char* name;
+    const char* file;
+    const char16_t* script;  // a Python document script run by F5; null: Ctrl+I on whole row 1
+  } cases[] = {
+      {"Ctrl+I after the whole sheet was deleted", "1,2\n", nullptr},
+      {"insert_row from a document script", "", u"Morvel.insert_row(1, 3)"},
+      {"insert_col from a document script", "", u"Morvel.insert_col(1, 3)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::writeBytes(dir.native("t.csv"), c.file);
+    start(quoted(dir.path("t.csv")));
+    doc = currentDocument();
+    SetFocus(doc->mHwnd);
+    if (c.script) {
+      doc->mCore.setAttrText(ATTR_PYTHON_SCRIPT, c.script);
+      keys(VK_F5);
+    } else {
+      select(Range{0, 0, 0, 0});
+      SendMessageW(doc->mHwnd, WM_COMMAND, ID_DELETE, 0);
+      pump();
+      ASSERT_EQ(doc->mCore.mRowCount, 0u);
+      select(Range{1, 0, 1, 0});
+      keys('I', testdriver::Ctrl);
+    }
+    EXPECT_EQ(doc->mCore.mRowCount, 0u);
+    EXPECT_EQ(doc->mCore.mColCount, 0u);
+    EXPECT_EQ(doc->mCore.integrityCheck(), "");
+    keys('Z', testdriver::Ctrl);
+    EXPECT_EQ(doc->mCore.integrityCheck(), "");
+    testdriver::AnswerScript answers;
+    answers.answer(u"MessageBoxW", IDNO);
+    gTabStrip.closeTab(gTabStrip.current);
+    pump();
+    EXPECT_TRUE(gTabStrip.tabs.empty());
+    TearDown();
+    SetUp();
+  }
+}
