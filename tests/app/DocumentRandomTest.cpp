@@ -22,18 +22,6 @@
 
 namespace {
 
-// Operations held back while a known fault makes them fail; each turns on once its fix
-// has landed.
-// Sorting or deleting duplicates moves hidden rows without rebuilding the view's runs of
-// hidden rows.
-constexpr bool kSortsOverHiddenRows = true;
-// A script's insert_row or insert_col at or before its own cell makes the run visit that
-// cell again without end, and a place outside the sheet hangs or inserts elsewhere.
-constexpr bool kScriptInserts = true;
-// Inserting rows into a sheet without columns leaves rows without columns, and its undo
-// frees rows the sheet still holds.
-constexpr bool kInsertsIntoEmptySheets = true;
-
 constexpr int kSessions = 24;
 constexpr int kSteps = 80;
 
@@ -104,12 +92,8 @@ class DocumentRandomTest : public AppTestInScratch {
     if (id == u"151") return {IDOK, {u"1003=" + num(pick(40) - 3), u"1004=" + num(pick(8) - 2)}};
     return {IDCANCEL, {}};
   }
-  // Whether the command may run in this session (see the switches above).
+  // Whether the command may run in this session.
   bool allowed(UINT id) const {
-    if (!kSortsOverHiddenRows && (id == ID_SORT_UP || id == ID_SORT_DOWN || id == ID_DELETE_DUPLICATES))
-      return false;
-    if (!kInsertsIntoEmptySheets && (id == ID_INSERT1 || id == ID_INSERT2) && (rows() < 2 || cols() < 2))
-      return false;
     return id != ID_ADD_ROWS;  // 300 rows more and the sheet is small no longer
   }
 
@@ -166,7 +150,6 @@ class DocumentRandomTest : public AppTestInScratch {
   }
   // The whole sheet sorted with Alt+A or Alt+D.
   void sortAll() {
-    if (!kSortsOverHiddenRows) return;
     const int letter = pick(2) ? 'A' : 'D';
     note(std::string("ctrl+A, alt+") + char(letter));
     keys('A', testdriver::Ctrl);
@@ -251,7 +234,7 @@ class DocumentRandomTest : public AppTestInScratch {
     const int engine = pick(3);
     const std::u16string a = num(pick(8)), b = num(pick(5)), v = num(pick(100));
     std::u16string body;
-    switch (kScriptInserts ? pick(4) : pick(3)) {
+    switch (pick(4)) {
       case 0: body = u"set(" + a + u"," + b + u"," + v + u")"; break;
       case 1: body = u"resize(" + num(pick(6)) + u"," + num(pick(4)) + u")"; break;
       case 2: body = u"set_(" + a + u"," + b + (engine == 0 ? u",'t')" : u",\"t\")"); break;
