@@ -257,7 +257,7 @@ void CDeleteDuplicate::releaseTexts() {
   parallelChunks(n, threads, [&](unsigned p, size_t b, size_t e) {
     for (size_t i = b; i < e; ++i) {
       const Cell* row = core.mDatas[mDuplicateRows[i]];
-      for (size_t c = 1; c < cols; ++c)  // column 0 holds heights, not texts
+      for (size_t c = 0; c < cols; ++c)  // column 0 too: a script may write a text there
         if (holdsPoolKey(row[c])) buckets[p][shardOfKey(row[c].value)].push_back(row[c].value);
     }
   });
@@ -331,7 +331,7 @@ void CDeleteDuplicate::reinternTexts() {
   const size_t cols = size_t(core.mColCount);
   for (int32_t r : mDuplicateRows) {
     Cell* row = core.mDatas[r];
-    for (size_t c = 1; c < cols; ++c) {
+    for (size_t c = 0; c < cols; ++c) {
       if (!holdsPoolKey(row[c])) continue;
       auto it = moved.find(row[c].value);
       if (it == moved.end()) continue;

@@ -155,6 +155,7 @@ TEST_F(DedupeSheet, UndoBringsBackRowsTextsHeightsHiddenFlagsAndTheFilter) {
   core.mDatas[4][2].kind = CELL_TCC;  // a script text in a removed row
   core.setInt64(2, 0, 33);            // a height and a hidden flag on removed rows
   core.mDatas[4][0].flag = 1;
+  core.setText(5, 0, u"t");  // a script's text in the row-header cell of a removed row
   core.mFormulaValues[cellPos(1, 9)] = 2.5;
   core.mFilter.mRange = Range{0, 0, 0, 0};
   core.mFilter.mColumns[cellPos(1, 2)] = FilterColumn{cellPos(1, 2), {4, 5, 6}};
