@@ -17,10 +17,26 @@
 //               [--only load|write|page|append|index] [--page-rows N] [--no-peers]
 //   default path: bench/data/bench.csv, 3 runs, every part, pages of 500,000 rows
 //
+// The sweep times the load alone over files whose text columns hold more and more
+// distinct values (bench/CsvGen.h), each written by the same generator as gen_csv into
+// a folder of its own when it is not there yet (and removed after unless kept):
+//
+//   bench_store --sweep [--sweep-rows N] [--sweep-dir folder] [--points P,P,...]
+//               [--keep-files] [--runs N] [--threads N] [--no-peers]
+//   default: 10,000,000 rows in /tmp, points mix,10,1000,10000,100000,1000000,10000000
+//   (mix: the standing file; medium: 8 cities, 14,000 names, random codes, 100,000 notes;
+//   a number K: every text column of K values; K1,K2,K3,K4 as gen_csv's --cardinality,
+//   the points then apart by semicolons)
+//
+// Each of its loads runs in a process of its own (forked before the load, as Polars'
+// runs each have theirs), so that the peak resident memory printed is the load's own;
+// each is paired with a Polars load of the same file, and a table closes the run.
+//
 // Every load and write prints its processor time and minor page faults; each is paired,
 // run by run, with the same step of Polars on the same file when BENCH_PEERS names
 // where it is installed (bench/BenchPeers.h), with the ratio of the two.
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,6 +59,7 @@
 
 #include "bench/BenchClock.h"
 #include "bench/BenchPeers.h"
+#include "bench/CsvGen.h"
 
 using bench::cpuSeconds;
 using bench::peakRssMb;
@@ -112,6 +129,11 @@ void reportSheet(const CDataCore& sheet) {
 
 struct Settings {
   std::string path = "bench/data/bench.csv";
+  bool sweep = false;
+  uint64_t sweepRows = 10000000;
+  std::string sweepDir = "/tmp";
+  std::string points = "mix,10,1000,10000,100000,1000000,10000000";
+  bool keepFiles = false;
   std::string outDir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "";
   std::string only;
   int runs = 3;
@@ -334,6 +356,155 @@ bool timeIndex(const Settings& s, uint64_t size) {
   return true;
 }
 
+// The process's peak resident memory since it was last reset (resetPeak), in MiB.
+double highWaterMb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+  return peakRssMb();
+}
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// One load in a process of its own: its figures, its peak resident memory and the
+// distinct texts of the sheet.
+struct ForkedLoad {
+  bool ok = false;
+  bench::Sample sample;
+  double peakMb = 0;
+  uint64_t rows = 0, distinct = 0;
+};
+
+ForkedLoad loadInChild(const Settings& s, const std::string& path) {
+  ForkedLoad result;
+  int fds[2];
+  if (pipe(fds) != 0) return result;
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child < 0) return result;
+  if (child == 0) {
+    close(fds[0]);
+    resetPeak();
+    ForkedLoad mine;
+    CDataCore sheet;
+    sheet.mIoTuning = s.tuning;
+    const std::u16string wpath = utf8ToWide(path);
+    mine.sample = bench::measure([&] { mine.ok = sheet.readDelimited(wpath, ','); });
+    mine.peakMb = highWaterMb();
+    mine.rows = sheet.mRowCount;
+    mine.distinct = sheet.mPool.size();
+    const ssize_t wrote = write(fds[1], &mine, sizeof mine);
+    _exit(wrote == ssize_t(sizeof mine) ? 0 : 1);
+  }
+  close(fds[1]);
+  ForkedLoad got;
+  const bool read = ::read(fds[0], &got, sizeof got) == ssize_t(sizeof got);
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (read && WIFEXITED(status) && WEXITSTATUS(status) == 0) result = got;
+  return result;
+}
+
+struct SweepPoint {
+  std::string label;
+  double mb = 0;
+  uint64_t distinct = 0;
+  std::vector<double> ours, theirs, ratios, ourPeak, theirPeak, loads;
+};
+
+// The file of one sweep point, written when it is not there yet; empty when the point
+// is not one the sweep knows.
+std::string sweepFile(const Settings& s, const std::string& label, bool& written) {
+  uint64_t distinct[bench::CsvGen::TEXT_COLUMNS] = {};
+  if (label == "medium") {
+    const uint64_t medium[] = {8, 14000, 0, 100000};
+    std::copy(std::begin(medium), std::end(medium), distinct);
+  } else if (label != "mix" && !bench::CsvGen::parseCardinality(label.c_str(), distinct)) {
+    return "";
+  }
+  const std::string path = s.sweepDir + "/bench-sweep-" + std::to_string(s.sweepRows) + "-" + label + ".csv";
+  written = false;
+  if (fileBytes(path) != 0) return path;
+  bench::CsvGen gen(s.sweepRows, distinct);
+  uint64_t bytes = 0;
+  if (!gen.write(path, false, bytes)) return "";
+  written = true;
+  return path;
+}
+
+// The load over the sweep's files, each of our loads paired with one of Polars'.
+int runSweep(const Settings& s) {
+  const bool peers = s.peers && bench::peerMissing("nodejs-polars").empty();
+  if (s.peers && !peers)
+    std::printf("sweep: not paired with Polars: %s\n", bench::peerMissing("nodejs-polars").c_str());
+  std::vector<SweepPoint> points;
+  // Points apart by commas, or by semicolons where a point names four columns' values.
+  const char between = s.points.find(';') != std::string::npos ? ';' : ',';
+  for (size_t from = 0; from <= s.points.size();) {
+    size_t to = s.points.find(between, from);
+    if (to == std::string::npos) to = s.points.size();
+    SweepPoint p;
+    p.label = s.points.substr(from, to - from);
+    from = to + 1;
+    bool written = false;
+    const std::string path = sweepFile(s, p.label, written);
+    if (path.empty()) {
+      std::fprintf(stderr, "sweep point %s: unknown or not written\n", p.label.c_str());
+      return 1;
+    }
+    const uint64_t size = fileBytes(path);
+    p.mb = size / 1e6;
+    std::printf("sweep %s: %s, %.1f MB%s\n", p.label.c_str(), path.c_str(), p.mb, written ? " (written)" : "");
+    warm(path);
+    for (int run = 0; run < s.runs; ++run) {
+      const std::string when = conditions(s.tuning);
+      const ForkedLoad ours = loadInChild(s, path);
+      if (!ours.ok) {
+        std::fprintf(stderr, "load of %s failed\n", path.c_str());
+        return 1;
+      }
+      p.distinct = ours.distinct;
+      p.ours.push_back(ours.sample.seconds);
+      p.ourPeak.push_back(ours.peakMb);
+      p.loads.push_back(ours.sample.load);
+      std::printf("  load %d: %s, peak %.0f MB; %s\n", run + 1, bench::describe(ours.sample, size).c_str(),
+                  ours.peakMb, when.c_str());
+      if (!peers) continue;
+      const bench::PeerRun polars = bench::runPeer("polars.js", "read " + bench::shellQuoted(path));
+      if (!polars.ok) continue;
+      p.theirs.push_back(polars.seconds);
+      p.theirPeak.push_back(polars.peakRssMb);
+      p.ratios.push_back(ours.sample.seconds / polars.seconds);
+      std::printf(
+          "  Polars %d: %.3f s (%.3f GB/s), cpu %.2f user + %.2f system, %ld minor faults, peak %.0f MB; ratio "
+          "%.2f\n",
+          run + 1, polars.seconds, size / 1e9 / polars.seconds, polars.user, polars.system, polars.minorFaults,
+          polars.peakRssMb, ours.sample.seconds / polars.seconds);
+    }
+    if (!s.keepFiles && written) std::remove(path.c_str());
+    points.push_back(p);
+  }
+  std::printf(
+      "\nsweep of %llu rows, %d pairs a point (medians; the ratio's pairs in brackets):\n"
+      "| text values | MB | distinct texts | ours s | Polars s | ours / Polars | peak ours MB | peak Polars MB | "
+      "load average |\n|---|---|---|---|---|---|---|---|---|\n",
+      static_cast<unsigned long long>(s.sweepRows), s.runs);
+  for (const SweepPoint& p : points) {
+    char ratio[64] = "-";
+    if (!p.ratios.empty())
+      std::snprintf(ratio, sizeof ratio, "%.2f (%.2f-%.2f)", bench::median(p.ratios),
+                    *std::min_element(p.ratios.begin(), p.ratios.end()),
+                    *std::max_element(p.ratios.begin(), p.ratios.end()));
+    std::printf("| %s | %.1f | %llu | %.3f | %.3f | %s | %.0f | %.0f | %.1f-%.1f |\n", p.label.c_str(), p.mb,
+                static_cast<unsigned long long>(p.distinct), bench::median(p.ours), bench::median(p.theirs), ratio,
+                bench::median(p.ourPeak), bench::median(p.theirPeak),
+                *std::min_element(p.loads.begin(), p.loads.end()),
+                *std::max_element(p.loads.begin(), p.loads.end()));
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -347,8 +518,14 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--only") == 0 && more) s.only = argv[++i];
     else if (std::strcmp(argv[i], "--page-rows") == 0 && more) s.pageRows = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--no-peers") == 0) s.peers = false;
+    else if (std::strcmp(argv[i], "--sweep") == 0) s.sweep = true;
+    else if (std::strcmp(argv[i], "--sweep-rows") == 0 && more) s.sweepRows = std::strtoull(argv[++i], nullptr, 10);
+    else if (std::strcmp(argv[i], "--sweep-dir") == 0 && more) s.sweepDir = argv[++i];
+    else if (std::strcmp(argv[i], "--points") == 0 && more) s.points = argv[++i];
+    else if (std::strcmp(argv[i], "--keep-files") == 0) s.keepFiles = true;
     else s.path = argv[i];
   }
+  if (s.sweep) return runSweep(s);
   const uint64_t size = fileBytes(s.path);
   if (size == 0) {
     std::fprintf(stderr, "%s is missing: run gen_csv first\n", s.path.c_str());
