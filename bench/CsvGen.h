@@ -86,10 +86,11 @@ class CsvGen {
 
  private:
   static constexpr const char* CITIES[] = {"北京", "上海", "广州", "深圳", "杭州", "成都", "武汉", "南京"};
-  static constexpr const char* SURNAMES[] = {"Wang", "Li", "Zhang", "Liu", "Chen", "Yang", "Huang", "Zhao",
-                                             "Wu",   "Zhou", "Xu", "Sun", "Ma",   "Zhu",  "Hu",    "Guo"};
-  static constexpr const char* GIVEN[] = {"Wei",  "Fang", "Na",  "Min", "Jing", "Lei", "Jun", "Yan", "Tao",   "Ming",
-                                          "Chao", "Xia",  "Ping", "Gang", "Hui", "Bo",  "Yu",  "Lin", "Qiang", "Li"};
+  static constexpr const char* SURNAMES[] = {"Wang", "Li",   "Zhang", "Liu", "Chen", "Yang", "Huang", "Zhao",
+                                             "Wu",   "Zhou", "Xu",    "Sun", "Ma",   "Zhu",  "Hu",    "Guo"};
+  static constexpr const char* GIVEN[] = {"Wei", "Fang", "Na",   "Min",  "Jing",  "Lei",  "Jun",
+                                          "Yan", "Tao",  "Ming", "Chao", "Xia",   "Ping", "Gang",
+                                          "Hui", "Bo",   "Yu",   "Lin",  "Qiang", "Li"};
   static constexpr const char* NOTES[] = {"ok",      "pending review", "shipped by air", "returned",
                                           "on hold", "paid in full",   "checked twice"};
   static constexpr const char* QUOTED[] = {"\"late, customer said \"\"call me\"\"\"",
@@ -132,8 +133,8 @@ class CsvGen {
       const char* surname = SURNAMES[nextRandom() % std::size(SURNAMES)];
       return std::string(surname) + " " + GIVEN[nextRandom() % std::size(GIVEN)];
     }
-    const std::string base =
-        std::string(SURNAMES[i % std::size(SURNAMES)]) + " " + GIVEN[i / std::size(SURNAMES) % std::size(GIVEN)];
+    const std::string base = std::string(SURNAMES[i % std::size(SURNAMES)]) + " " +
+                             GIVEN[i / std::size(SURNAMES) % std::size(GIVEN)];
     return i < NAME_COUNT ? base : base + " " + std::to_string(i / NAME_COUNT);
   }
   // A code: 8 hex digits (more past 2^32 values), value i scrambled by an invertible
@@ -184,9 +185,10 @@ class CsvGen {
     const unsigned day = 1 + static_cast<unsigned>(nextRandom() % 28);
     const bool quoted = nextRandom() % 100 < 5;
     const uint64_t ratio = nextRandom() % 1000000;
-    int n = std::snprintf(buf, sizeof buf, "%llu,%llu.%02llu,0.%06llu,%04u-%02u-%02u,", static_cast<unsigned long long>(id),
-                          static_cast<unsigned long long>(amount / 100), static_cast<unsigned long long>(amount % 100),
-                          static_cast<unsigned long long>(ratio), year, month, day);
+    int n = std::snprintf(buf, sizeof buf, "%llu,%llu.%02llu,0.%06llu,%04u-%02u-%02u,",
+                          static_cast<unsigned long long>(id), static_cast<unsigned long long>(amount / 100),
+                          static_cast<unsigned long long>(amount % 100), static_cast<unsigned long long>(ratio),
+                          year, month, day);
     out.append(buf, static_cast<size_t>(n));
     out += city(id);
     out += ',';
