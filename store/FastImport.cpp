@@ -306,7 +306,7 @@ class FieldTyper {
     const uint64_t hash = bytesHash(p, n);
     uint64_t key = 0;
     if (!mTexts.find(p, n, hash, key)) return newText(p, n, hash, ascii, cell, watch);
-    if (watch != nullptr) watch->count(false);
+    if (watch != nullptr) watch->count(false, mTexts.spilled());
     cell.value = key;
     return true;
   }
@@ -328,7 +328,7 @@ class FieldTyper {
   // counted as new for its column's `watch` (null: none).
   __attribute__((noinline)) bool newText(const char* p, size_t n, uint64_t hash, bool ascii, Cell& cell,
                                          ColumnWatch* watch) {
-    if (watch != nullptr) watch->count(true);
+    if (watch != nullptr) watch->count(true, mTexts.spilled());
     if (n >= (size_t{1} << 31)) return false;  // beyond the local table's 32-bit lengths
     const uint64_t key = keyOf(p, n, ascii);
     if (key == 0) return false;  // the pool never stores under 0: let the sequential road probe

@@ -120,7 +120,7 @@ class LocalTexts {
  public:
   LocalTexts(StringPool& pool, int kind, size_t firstShard, size_t slots)
       : mPool(pool), mKind(kind), mFirstShard(firstShard % StringPool::SHARD_COUNT), mSlotCount(slots),
-        mArenaBytes(std::max<size_t>(slots * 32, std::min<size_t>(slots * 64, size_t{1} << 20))), mSlots(slots) {
+        mArenaBytes(arenaBytesFor(slots)), mSlots(slots) {
     mArena.reserve(mArenaBytes + 65536);
     mUsed.reserve(slots / 2);
   }
@@ -153,8 +153,36 @@ class LocalTexts {
     mSlots[i] = Slot{hash, key, 1, static_cast<uint32_t>(mArena.size()), static_cast<uint32_t>(n)};
     mArena.append(raw, n);
     mUsed.push_back(i);
-    if (mUsed.size() >= mSlotCount / 2 || mArena.size() >= mArenaBytes) flush();
+    if (mUsed.size() >= mSlotCount / 2 || mArena.size() >= mArenaBytes) full();
   }
+
+  // The table at its limit: doubled when a good share of its texts came again since
+  // they came in (up to MOST_SLOTS), else flushed. The sample that sized it sees few
+  // repeats of a column of tens of thousands of values, whose texts then all fit in a
+  // table a few times larger; flushed, every text would go to the pool once a flush.
+  static constexpr size_t MOST_SLOTS = size_t{1} << 17;
+  void full() {
+    size_t repeated = 0;
+    for (size_t i : mUsed) repeated += mSlots[i].count >= 2;
+    if (mSlotCount >= MOST_SLOTS || repeated < mUsed.size() / 4) {
+      mSpilled = true;
+      return flush();
+    }
+    std::vector<Slot> grown(mSlotCount * 2);
+    mSlotCount *= 2;
+    mArenaBytes = arenaBytesFor(mSlotCount);
+    for (size_t& i : mUsed) {
+      const Slot& s = mSlots[i];
+      i = s.hash & (mSlotCount - 1);
+      while (grown[i].count != 0) i = (i + 1) & (mSlotCount - 1);
+      grown[i] = s;
+    }
+    mSlots.swap(grown);
+  }
+
+  // Whether the table has once been full and flushed (not grown): it could not keep
+  // every text that repeats.
+  bool spilled() const { return mSpilled; }
 
   // Hands a field over without looking for it in the table: for columns
   // whose texts are nearly all new, where the table could only miss. The
@@ -226,6 +254,10 @@ class LocalTexts {
   }
 
  private:
+  static size_t arenaBytesFor(size_t slots) {
+    return std::max<size_t>(slots * 32, std::min<size_t>(slots * 64, size_t{1} << 20));
+  }
+
   struct Slot {
     uint64_t hash = 0;
     uint64_t key = 0;
@@ -328,6 +360,7 @@ class LocalTexts {
   size_t mFirstShard;
   size_t mSlotCount;   // a power of two
   size_t mArenaBytes;  // raw bytes kept before a flush
+  bool mSpilled = false;
   std::vector<Slot> mSlots;
   std::vector<size_t> mUsed;
   std::string mArena;

@@ -74,6 +74,7 @@ struct Chunk {
   size_t bytes = 0;    // capacity
   size_t used = UNIT;  // next free byte; unit 0 stays unused
   bool dedicated = false;
+  bool adopted = false;  // a stage chunk whose entries are all pending, back to back
 };
 
 // The chunks of one shard. Entries never move except when a shard is compacted.
@@ -123,7 +124,7 @@ struct Arena {
   uint32_t adopt(char* data, size_t bytes, size_t used) {
     assert(used >= UNIT && used <= bytes && bytes <= MAX_CHUNK_BYTES);
     const uint32_t i = takeIndex();
-    chunks[i] = Chunk{data, bytes, used, false};
+    chunks[i] = Chunk{data, bytes, used, false, true};
     liveBytes += used - UNIT;
     return i;
   }
@@ -260,8 +261,9 @@ struct StringPool::Shard {
   }
   // Asks for the entry that a probe for this mixed value most likely ends at: the first
   // slot from its home in the home line whose tag matches (a guess; it changes
-  // nothing). The home line should be in the cache already (prefetch).
-  void prefetchEntry(uint64_t mixed) const {
+  // nothing). The home line should be in the cache already (prefetch). `reach`: the
+  // bytes of the entry asked for, its head at least.
+  void prefetchEntry(uint64_t mixed, size_t reach = HEAD) const {
     if (mask == 0) return;
     const uint64_t i = mixed & mask;
     const SlotLine& line = lines[i / SLOTS_PER_LINE];
@@ -278,7 +280,7 @@ struct StringPool::Shard {
     if (ref == 0) return;
     const char* e = at(ref);
     askForLine(e);
-    askForLine(e + 15);
+    for (size_t more = 64 - reinterpret_cast<uintptr_t>(e) % 64; more < reach; more += 64) askForLine(e + more);
   }
 
   // Slot holding `key` (whose mixed value is `mixed`), or the empty slot where it would
@@ -418,6 +420,58 @@ struct StringPool::Shard {
   // accounted bytes of the entries added. Throws std::bad_alloc with the shard as it was.
   int64_t indexPending();
 
+  // After indexPending() has dropped (count set to 0) the repeats among the entries of
+  // adopted stage chunks, listed in `refs` in the order they lie: a chunk whose dropped
+  // bytes outweigh its entries kept has those moved into the arena's own chunks and is
+  // freed. Texts that many threads hand over again and again then leave no chunks of
+  // dead bytes behind for a compaction of the whole shard to copy its entries out of.
+  // Out of memory leaves the chunk and the entries not yet moved where they are.
+  void freeDroppedChunks(const uint32_t* refs, size_t n) {
+    for (size_t k = 0; k < n;) {
+      const uint32_t index = refs[k] >> UNIT_BITS;
+      size_t end = k;
+      size_t dropped = 0, kept = 0;
+      for (; end < n && refs[end] >> UNIT_BITS == index; ++end) {
+        const char* e = at(refs[end]);
+        (countOf(e) == 0 ? dropped : kept) += entrySize(lenOf(e));
+      }
+      const bool whole = arena.chunks[index].adopted && dropped + kept == arena.chunks[index].used - UNIT;
+      arena.chunks[index].adopted = false;
+      if (whole && dropped > kept && moveKept(refs + k, end - k)) {
+        Chunk& chunk = arena.chunks[index];    // after the moves, which may add chunks
+        arena.deadBytes -= chunk.used - UNIT;  // every entry in it dead now
+        freeChunkMemory(chunk.data);
+        chunk = Chunk{};
+        arena.freeChunks.push_back(index);
+      }
+      k = end;
+    }
+  }
+
+  // Moves the entries kept among refs[0..n) (their counts not 0) into the arena's own
+  // chunks, the table following; false when memory runs out (those moved stay moved).
+  bool moveKept(const uint32_t* refs, size_t n) {
+    for (size_t k = 0; k < n; ++k) {
+      const char* e = at(refs[k]);
+      if (countOf(e) == 0) continue;
+      const size_t size = entrySize(lenOf(e));
+      const uint64_t key = keyOf(e);
+      uint32_t moved;
+      try {
+        moved = arena.allocate(size);
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+      std::memcpy(at(moved), at(refs[k]), size);
+      const uint64_t slot = probe(key);
+      assert(refAt(slot) == refs[k]);
+      lines[slot / SLOTS_PER_LINE].refs[slot % SLOTS_PER_LINE] = moved;
+      arena.liveBytes -= size;
+      arena.deadBytes += size;
+    }
+    return true;
+  }
+
   // Removes the entry in slot `i`, closing the probe gap by backward shifting.
   void erase(uint64_t i) {
     arena.discard(refAt(i), entrySize(lenOf(at(refAt(i)))));
@@ -529,17 +583,33 @@ int64_t StringPool::Shard::indexPending() {
   // Written whole before they are read: left unfilled.
   const size_t n = pending.size();
   const std::unique_ptr<PendingEntry[]> entries(new PendingEntry[n]), grouped(new PendingEntry[n]);
+  const std::unique_ptr<uint32_t[]> refs(new uint32_t[n]);
   for (size_t k = 0; k < n; ++k) {
     const char* e = at(pending[k]);
     entries[k] = {keyOf(e), mix(keyOf(e)), lenOf(e), pending[k]};
   }
   groupByHome(entries.get(), n, mask, grouped.get(), [](const PendingEntry& e) { return e.mixed; });
+  std::copy(pending.begin(), pending.end(), refs.get());
   pending.clear();  // its room kept for the next batch
   int64_t added = 0;
-  constexpr size_t AHEAD = 16;  // lines asked for ahead of the probe that reads them
-  for (size_t k = 0; k < std::min(n, AHEAD); ++k) prefetch(grouped[k].mixed);
+  // Two stages ahead of the probe, as countInShard: the table line of the entry 2 x
+  // AHEAD on, and for the entry AHEAD on, whose line has come in by then, the held
+  // entry its probe most likely ends at and its own bytes, which a repeated text
+  // compares (both lie at random in the arena).
+  constexpr size_t AHEAD = 16;
+  auto askForEntries = [&](const PendingEntry& p) {
+    const size_t size = entrySize(p.len);
+    prefetchEntry(p.mixed, size);
+    const char* e = at(p.ref);
+    askForLine(e);
+    if ((reinterpret_cast<uintptr_t>(e) + size - 1) / 64 != reinterpret_cast<uintptr_t>(e) / 64)
+      askForLine(e + size - 1);
+  };
+  for (size_t k = 0; k < std::min(n, 2 * AHEAD); ++k) prefetch(grouped[k].mixed);
+  for (size_t k = 0; k < std::min(n, AHEAD); ++k) askForEntries(grouped[k]);
   for (size_t k = 0; k < n; ++k) {
-    if (k + AHEAD < n) prefetch(grouped[k + AHEAD].mixed);
+    if (k + 2 * AHEAD < n) prefetch(grouped[k + 2 * AHEAD].mixed);
+    if (k + AHEAD < n) askForEntries(grouped[k + AHEAD]);
     const PendingEntry& p = grouped[k];
     const uint64_t i = probe(p.key, p.mixed);
     const uint32_t held = refAt(i);
@@ -550,7 +620,7 @@ int64_t StringPool::Shard::indexPending() {
       continue;
     }
     char* h = at(held);
-    const char* e = at(p.ref);
+    char* e = at(p.ref);
     if (lenOf(h) == p.len && std::memcmp(bytesOf(h), bytesOf(e), p.len) == 0) {
       const uint64_t total = countOf(h) + countOf(e);
       assert(total <= MAX_COUNT);
@@ -558,8 +628,10 @@ int64_t StringPool::Shard::indexPending() {
     } else {
       collided = true;
     }
+    setCount(e, 0);  // dropped: freeDroppedChunks tells it so
     arena.discard(p.ref, entrySize(p.len));
   }
+  freeDroppedChunks(refs.get(), n);
   if (arena.deadBytes > arena.liveBytes && arena.deadBytes >= FIRST_CHUNK_BYTES) compact();
   return added;
 }

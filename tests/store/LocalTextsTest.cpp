@@ -1,5 +1,6 @@
 // A worker's table of texts: what it stages reaches the pool whole, also while another
-// thread holds the shards it hands over to.
+// thread holds the shards it hands over to; a table whose texts repeat grows instead of
+// handing them over.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include "platform/CodePage.h"
 #include "store/LocalTexts.h"
 #include "store/StringPool.h"
+#include "store/TextKey.h"
 
 namespace {
 
@@ -66,6 +68,52 @@ TEST(LocalTexts, StagedTextsReachThePoolWhileAnotherThreadHoldsTheirShard) {
     EXPECT_EQ(std::string(e.bytes, e.len),
               std::string(reinterpret_cast<const char*>(wide.c_str()), (wide.size() + 1) * 2));
     EXPECT_EQ(e.count, 1u);
+  }
+}
+
+// Counts `text` in the table as the import does: found, or added with its key.
+void meet(LocalTexts& texts, const std::string& text) {
+  const uint64_t hash = bytesHash(text.data(), text.size());
+  uint64_t key = 0;
+  if (!texts.find(text.data(), text.size(), hash, key))
+    texts.add(text.data(), text.size(), hash, textKey(utf8ToWide(text)));
+}
+
+// A table that fills with texts met again since they came in doubles and keeps them
+// all, handing nothing to the pool until its final flush; one that fills with texts
+// met once hands them over and says it has spilled. Every count reaches the pool.
+TEST(LocalTexts, ATableOfRepeatedTextsGrowsAndOneOfNewTextsSpills) {
+  struct Case {
+    const char* what;
+    size_t distinct, repeats;  // texts met, each this many times in a row
+    bool spills;
+  };
+  const Case cases[] = {
+      {"texts met twice", 40, 2, false},
+      {"texts met once", 40, 1, true},
+  };
+  for (const Case& c : cases) {
+    int64_t bytes = 0;
+    StringPool pool(&bytes);
+    std::vector<std::string> words;
+    for (size_t i = 0; i < c.distinct; ++i) words.push_back("word " + std::to_string(i));
+    {
+      LocalTexts texts(pool, RowReader::KIND_UTF8, 0, 64);  // full at 32 texts
+      for (const std::string& w : words)
+        for (size_t r = 0; r < c.repeats; ++r) meet(texts, w);
+      EXPECT_EQ(texts.spilled(), c.spills) << c.what;
+      EXPECT_TRUE(pool.indexPending(1));
+      EXPECT_EQ(pool.size() != 0, c.spills) << c.what;  // handed over before the end
+      texts.flush(true);
+    }
+    EXPECT_TRUE(pool.indexPending(1));
+    EXPECT_EQ(pool.structureCheck(), "");
+    EXPECT_EQ(pool.size(), c.distinct) << c.what;
+    StringPool::Entry e;
+    for (const std::string& w : words) {
+      ASSERT_TRUE(pool.lookup(textKey(utf8ToWide(w)), e)) << c.what << ": " << w;
+      EXPECT_EQ(e.count, c.repeats) << c.what << ": " << w;
+    }
   }
 }
 

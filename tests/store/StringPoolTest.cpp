@@ -643,6 +643,62 @@ TEST(StringPool, RandomOperationsMatchModel) {
   EXPECT_EQ(pool.memoryBytes(), 0u);
 }
 
+// Stage chunks handed over full of texts the shard holds already, as workers hand over
+// the texts of a column of many repeated values: once indexed, a chunk of mostly such
+// repeats is freed and its few new texts are moved into the shard's own chunks, though
+// the shard's dead bytes are far from outweighing its live ones; a chunk of mostly new
+// texts is kept. Memory running out while the new texts move leaves the chunk and the
+// texts whole.
+TEST(StringPool, IndexedStageChunksOfRepeatsAreFreedAndTheirNewTextsKept) {
+  constexpr size_t kHeld = 12000, kChunks = 16, kNewPerChunk = 3;
+  std::vector<uint64_t> keys;
+  for (uint64_t key = 1; keys.size() < kHeld + kChunks * kNewPerChunk + 300; ++key)
+    if (StringPool::shardIndex(key) == 0) keys.push_back(key);
+  std::vector<std::string> texts(keys.size());
+  for (size_t i = 0; i < texts.size(); ++i) texts[i] = "held text " + std::to_string(i * 7919);
+  bool failed = true;
+  for (int64_t nth = 1; failed; ++nth) {
+    int64_t bytes = 0;
+    StringPool pool(&bytes);
+    bool collided = false;  // the table made below has room for the new texts too
+    for (size_t i = 0; i < kHeld; ++i) pool.addCounted(keys[i], texts[i].data(), texts[i].size(), 1, collided);
+    const size_t before = pool.memoryBytes();
+    std::vector<uint64_t> counts(keys.size(), 0);
+    for (size_t i = 0; i < kHeld; ++i) counts[i] = 1;
+    size_t next = 0, fresh = kHeld;
+    for (size_t c = 0; c <= kChunks; ++c) {
+      char* chunk = StringPool::newStageChunk();
+      ASSERT_NE(chunk, nullptr);
+      size_t used = StringPool::STAGE_CHUNK_FIRST;
+      // The last chunk holds new texts only; the others repeats and a few new texts.
+      for (size_t k = 0;; ++k) {
+        const bool isNew = c == kChunks ? fresh < keys.size() : k % 40 == 7 && k / 40 < kNewPerChunk;
+        const size_t i = isNew ? fresh : next % kHeld;
+        if (used + StringPool::stagedBytes(texts[i].size()) > StringPool::STAGE_CHUNK_BYTES ||
+            (c == kChunks && !isNew))
+          break;
+        layOut(chunk, used, {keys[i], texts[i].data(), texts[i].size(), 1});
+        ++counts[i];
+        (isNew ? fresh : next) += 1;
+      }
+      ASSERT_TRUE(pool.adoptPending(0, chunk, used));
+    }
+    allocfail::failNth(nth, allocfail::POOL);
+    EXPECT_TRUE(pool.indexPending(1));
+    failed = !allocfail::armed();
+    allocfail::failNth(0);
+    EXPECT_EQ(pool.structureCheck(), "") << "failure " << nth;
+    StringPool::Entry e;
+    for (size_t i = 0; i < fresh; ++i) {
+      ASSERT_TRUE(pool.lookup(keys[i], e)) << "failure " << nth << ", text " << i;
+      EXPECT_EQ(std::string(e.bytes, e.len), texts[i]);
+      EXPECT_EQ(e.count, counts[i]);
+    }
+    // The chunks of repeats gone; the last chunk, of new texts only, kept.
+    if (!failed) EXPECT_LT(pool.memoryBytes(), before + 2 * StringPool::STAGE_CHUNK_BYTES);
+  }
+}
+
 TEST(StringPool, ReleasingMostEntriesCompactsAndKeepsTheRest) {
   int64_t bytes = 0;
   StringPool pool(&bytes);
