@@ -1,6 +1,7 @@
 #include "store/FastImport.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cassert>
@@ -156,6 +157,44 @@ struct WideRow {
   uint64_t cells;  // the cells its block holds
 };
 
+// What a sample says of its columns' distinct texts: for each column (those past the
+// 255th together), the texts met once, twice, and in all.
+struct ColumnEstimates {
+  static constexpr size_t COLUMNS = 256;
+  static constexpr int COLUMN_SHIFT = 56;  // a sampled hash's column, in its top bits
+  std::array<uint32_t, COLUMNS> once{}, twice{}, distinct{};
+  bool whole = false;  // the sample held every record: its counts are the data's
+
+  // A field's hash with its column in the top bits: sorted, a column's texts lie together.
+  static uint64_t tagged(uint64_t hash, size_t column) {
+    return (hash >> (64 - COLUMN_SHIFT)) | uint64_t{std::min(column, COLUMNS - 1)} << COLUMN_SHIFT;
+  }
+  // Counts the sorted tagged hashes.
+  void count(const std::vector<uint64_t>& hashes) {
+    for (size_t k = 0, run; k < hashes.size(); k += run) {
+      for (run = 1; k + run < hashes.size() && hashes[k + run] == hashes[k];) ++run;
+      const size_t column = size_t(hashes[k] >> COLUMN_SHIFT);
+      ++distinct[column];
+      once[column] += run == 1;
+      twice[column] += run == 2;
+    }
+  }
+  // The distinct texts of `records` records: each column's as Chao's estimate gives it
+  // from the sample (what it met, and as many more again as the pairs of its texts met
+  // once, over one more than those met twice: a column of codes met once each then
+  // counts one a record, one of a few values met many times hardly more than the
+  // sample's), at most one a record each.
+  double texts(double records) const {
+    double sum = 0;
+    for (size_t c = 0; c < COLUMNS; ++c) {
+      double estimate = distinct[c];
+      if (!whole && once[c] > 1) estimate += double(once[c]) * double(once[c] - 1) / (2.0 * (double(twice[c]) + 1));
+      sum += std::min(estimate, records);
+    }
+    return sum;
+  }
+};
+
 // Shared by the workers of one import.
 struct ImportJob {
   const std::u16string& path;
@@ -170,10 +209,9 @@ struct ImportJob {
   std::atomic<bool> failed{false};
   std::atomic<bool> outOfResources{false};  // memory or a thread lacked: failed, whatever the starts
   double bytesPerRecord = 64;               // as the sample found them
-  // The distinct texts the data likely holds, as the sample found them: those
-  // it met twice or more, and as many more per record as it met once.
-  double singleTextsPerRecord = 1;
-  size_t repeatedTexts = 0;
+  // The distinct texts the data likely holds, column by column, as the sample
+  // found them (none when it had no records).
+  ColumnEstimates distinctTexts;
   SpareRowLists spareRows{};
 };
 
@@ -748,11 +786,12 @@ bool sampleRecords(const ImportJob& job, uint64_t from, uint64_t limit, size_t w
     const size_t length = stream->lineLength();
     if (length == 0 && stream->atEnd()) break;
     size_t i = 0;
-    while (i < length) {  // fields cut at every delimiter: close enough for an estimate
+    for (size_t column = 0; i < length; ++column) {  // fields cut at every delimiter: close enough for an estimate
       size_t j = i;
       while (j < length && line[j] != delimiter) ++j;
       if (j > i) {
-        const uint64_t hash = bytesHash(reinterpret_cast<const char*>(line + i), (j - i) * sizeof(Unit));
+        const uint64_t hash = ColumnEstimates::tagged(
+            bytesHash(reinterpret_cast<const char*>(line + i), (j - i) * sizeof(Unit)), column);
         if (!numeric(line[i])) sample.texts.push_back(hash);
         else if (!numberField(line + i, j - i, big)) sample.numberLike.push_back(hash);
       }
@@ -811,8 +850,7 @@ void takeSample(const ImportJob& job, uint64_t begin, uint64_t limit, TextSample
 // first records do not show (ids that grow longer, a column whose texts
 // begin to differ) is seen. The sample's bytes per record go to
 // job.bytesPerRecord, what it says of the data's distinct texts (all of
-// them, those that begin like a number too) to job.repeatedTexts and
-// job.singleTextsPerRecord.
+// them, those that begin like a number too) to job.distinctTexts.
 template <class Unit>
 size_t localSlotsFromSample(ImportJob& job, uint64_t begin, uint64_t limit) {
   constexpr size_t FEWEST = size_t{1} << 14, MOST = size_t{1} << 20, FEWEST_FOR_LITTLE = 64;
@@ -825,8 +863,10 @@ size_t localSlotsFromSample(ImportJob& job, uint64_t begin, uint64_t limit) {
   countDistinct(sample.texts, repeated, singles);
   countDistinct(sample.numberLike, numberRepeated, numberSingles);
   if (sample.records != 0) {
-    job.repeatedTexts = repeated + numberRepeated;
-    job.singleTextsPerRecord = static_cast<double>(singles + numberSingles) / static_cast<double>(sample.records);
+    job.distinctTexts = ColumnEstimates{};
+    job.distinctTexts.whole = sample.whole;
+    job.distinctTexts.count(sample.texts);
+    job.distinctTexts.count(sample.numberLike);
   }
   if (sample.whole) {  // room for every text at half load: the table never fills
     const size_t texts = repeated + singles + numberRepeated + numberSingles;
@@ -838,14 +878,14 @@ size_t localSlotsFromSample(ImportJob& job, uint64_t begin, uint64_t limit) {
 }
 
 // Room in the sheet's pool for the distinct texts that `records` records
-// likely hold (as the sample found them), so that the shards' tables seldom
-// grow under their locks while the workers add, yet a sheet of few texts
-// does not hold a table sized for one per record. (A pool that reaches more
-// grows as it goes.)
+// likely hold (as the sample's columns found them), so that the shards' tables
+// seldom grow under their locks while the workers add, yet a sheet of few
+// texts does not hold a table sized for one per record, nor one of some
+// columns of new texts a table sized for one per record only. (A pool that
+// reaches more grows as it goes.)
 void reservePool(CDataCore& sheet, const ImportJob& job, double records) {
   records = std::min(records, double{MAX_ROWS});
-  const double texts = static_cast<double>(job.repeatedTexts) + job.singleTextsPerRecord * records;
-  sheet.mPool.reserveLater(static_cast<size_t>(std::min(texts, records)));
+  sheet.mPool.reserveLater(static_cast<size_t>(job.distinctTexts.texts(records)));
 }
 
 // Phase 2 over the spans on `threads` workers, which hand their texts over
