@@ -301,7 +301,7 @@ class LocalTexts {
         mStage[shard] = nullptr;
       }
     }
-    if (mStage[shard] == nullptr) mStage[shard] = StringPool::newStageChunk();
+    if (mStage[shard] == nullptr) mStage[shard] = mPool.stageChunk();
     if (mStage[shard] == nullptr) throw std::bad_alloc();
     mStageUsed[shard] = StringPool::STAGE_CHUNK_FIRST;
   }

@@ -169,6 +169,38 @@ struct Arena {
 
 }  // namespace
 
+// Stage chunks a pool freed once indexed, for its importers to fill again (stageChunk).
+struct StringPool::StageSpares {
+  static constexpr size_t MOST = 1024;  // 16 MB
+  std::mutex lock;
+  std::vector<char*> chunks;
+
+  // Keeps a freed stage chunk, or frees it when there are many.
+  void give(char* chunk) {
+    {
+      const std::lock_guard<std::mutex> guard(lock);
+      if (chunks.size() < MOST) {
+        chunks.push_back(chunk);
+        return;
+      }
+    }
+    freeChunkMemory(chunk);
+  }
+  char* take() {
+    const std::lock_guard<std::mutex> guard(lock);
+    if (chunks.empty()) return nullptr;
+    char* chunk = chunks.back();
+    chunks.pop_back();
+    return chunk;
+  }
+  void drop() {
+    const std::lock_guard<std::mutex> guard(lock);
+    for (char* chunk : chunks) freeChunkMemory(chunk);
+    std::vector<char*>().swap(chunks);
+  }
+  ~StageSpares() { drop(); }
+};
+
 // The slot table of a shard: slot i lies in line i / SLOTS_PER_LINE, which holds the
 // arena references of its SLOTS_PER_LINE slots and an 8-bit tag for each (0: the slot
 // is empty; else drawn from hash bits that do not choose the slot). A probe reads the
@@ -205,9 +237,10 @@ inline size_t lineCount(uint64_t slots) { return size_t((slots + SLOTS_PER_LINE 
 
 struct StringPool::Shard {
   mutable std::mutex lock;
-  SlotLine* lines = nullptr;  // the lines of mask + 1 slots (a power of two)
-  uint64_t mask = 0;          // 0 while no table is allocated
-  size_t used = 0;            // occupied slots == entries
+  StageSpares* spares = nullptr;  // the pool's, for the stage chunks it frees
+  SlotLine* lines = nullptr;      // the lines of mask + 1 slots (a power of two)
+  uint64_t mask = 0;              // 0 while no table is allocated
+  size_t used = 0;                // occupied slots == entries
   Arena arena;
   // Entries in the arena and not in the table (appendPending): counted in the arena's
   // live bytes, not in `used` nor in the byte counter.
@@ -440,7 +473,8 @@ struct StringPool::Shard {
       if (whole && dropped > kept && moveKept(refs + k, end - k)) {
         Chunk& chunk = arena.chunks[index];    // after the moves, which may add chunks
         arena.deadBytes -= chunk.used - UNIT;  // every entry in it dead now
-        freeChunkMemory(chunk.data);
+        if (spares != nullptr && chunk.bytes == STAGE_CHUNK_BYTES) spares->give(chunk.data);
+        else freeChunkMemory(chunk.data);
         chunk = Chunk{};
         arena.freeChunks.push_back(index);
       }
@@ -636,8 +670,10 @@ int64_t StringPool::Shard::indexPending() {
   return added;
 }
 
-StringPool::StringPool(int64_t* poolBytes) : mPoolBytes(poolBytes), mShards(new Shard[SHARD_COUNT]) {
+StringPool::StringPool(int64_t* poolBytes)
+    : mPoolBytes(poolBytes), mSpares(new StageSpares), mShards(new Shard[SHARD_COUNT]) {
   assert(!poolBytes || reinterpret_cast<uintptr_t>(poolBytes) % alignof(int64_t) == 0);
+  for (int i = 0; i < SHARD_COUNT; ++i) mShards[i].spares = mSpares.get();
 }
 
 StringPool::~StringPool() = default;
@@ -784,6 +820,11 @@ void StringPool::freeStageChunk(char* chunk) {
   if (chunk != nullptr) freeChunkMemory(chunk);
 }
 
+char* StringPool::stageChunk() {
+  char* spare = mSpares->take();
+  return spare != nullptr ? spare : newStageChunk();
+}
+
 bool StringPool::adoptPending(size_t shard, char*& chunk, size_t used, bool wait) {
   static_assert(STAGE_CHUNK_FIRST == UNIT && STAGE_CHUNK_BYTES <= MAX_CHUNK_BYTES);
   assert(shard < size_t(SHARD_COUNT) && chunk != nullptr && used >= STAGE_CHUNK_FIRST && used <= STAGE_CHUNK_BYTES);
@@ -825,6 +866,7 @@ bool StringPool::indexPending(unsigned threads) {
     }
   });
   addCounter(added.load(), false);
+  mSpares->drop();
   return !collided.load();
 }
 
@@ -939,6 +981,7 @@ void StringPool::putCounted(uint64_t key, const void* bytes, size_t len, uint64_
 
 void StringPool::clear() {
   for (int i = 0; i < SHARD_COUNT; ++i) mShards[i].reset();
+  mSpares->drop();
 }
 
 // The entries each shard makes room for when `entries` more are spread over them: an

@@ -117,6 +117,11 @@ class StringPool {
   static constexpr size_t STAGE_CHUNK_BYTES = 16384, STAGE_CHUNK_FIRST = 4;
   static char* newStageChunk();
   static void freeStageChunk(char* chunk);
+  // newStageChunk() for this pool's importers, thread-safe: a chunk that this pool freed
+  // once it had indexed its texts (all of them repeats) is handed out again before new
+  // memory is taken, since a freed chunk's memory goes back only with the whole slab it
+  // lies in. The spares go when the last indexPending() ends, and with clear().
+  char* stageChunk();
   bool adoptPending(size_t shard, char*& chunk, size_t used, bool wait = true);
   // Merging another pool (an appended file's texts) shard by shard on up to `threads`
   // threads; both pools must be left to the caller meanwhile. clashesWith() tells
@@ -224,7 +229,9 @@ class StringPool {
   void forEachRaw(void (*fn)(void*, uint64_t, const char*, size_t, uint64_t), void* ctx) const;
   void addCounter(int64_t delta, bool atomic);
 
+  struct StageSpares;
   int64_t* mPoolBytes;
+  std::unique_ptr<StageSpares> mSpares;
   std::unique_ptr<Shard[]> mShards;
 };
 

@@ -647,8 +647,8 @@ TEST(StringPool, RandomOperationsMatchModel) {
 // the texts of a column of many repeated values: once indexed, a chunk of mostly such
 // repeats is freed and its few new texts are moved into the shard's own chunks, though
 // the shard's dead bytes are far from outweighing its live ones; a chunk of mostly new
-// texts is kept. Memory running out while the new texts move leaves the chunk and the
-// texts whole.
+// texts is kept, and a chunk freed is handed out again to be filled. Memory running out
+// while the new texts move leaves the chunk and the texts whole.
 TEST(StringPool, IndexedStageChunksOfRepeatsAreFreedAndTheirNewTextsKept) {
   constexpr size_t kHeld = 12000, kChunks = 16, kNewPerChunk = 3;
   std::vector<uint64_t> keys;
@@ -666,8 +666,10 @@ TEST(StringPool, IndexedStageChunksOfRepeatsAreFreedAndTheirNewTextsKept) {
     std::vector<uint64_t> counts(keys.size(), 0);
     for (size_t i = 0; i < kHeld; ++i) counts[i] = 1;
     size_t next = 0, fresh = kHeld;
+    std::vector<char*> adopted;
     for (size_t c = 0; c <= kChunks; ++c) {
       char* chunk = StringPool::newStageChunk();
+      adopted.push_back(chunk);
       ASSERT_NE(chunk, nullptr);
       size_t used = StringPool::STAGE_CHUNK_FIRST;
       // The last chunk holds new texts only; the others repeats and a few new texts.
@@ -684,9 +686,15 @@ TEST(StringPool, IndexedStageChunksOfRepeatsAreFreedAndTheirNewTextsKept) {
       ASSERT_TRUE(pool.adoptPending(0, chunk, used));
     }
     allocfail::failNth(nth, allocfail::POOL);
-    EXPECT_TRUE(pool.indexPending(1));
+    pool.indexPendingIdle(0);
     failed = !allocfail::armed();
     allocfail::failNth(0);
+    if (!failed) {
+      char* again = pool.stageChunk();
+      EXPECT_NE(std::find(adopted.begin(), adopted.end(), again), adopted.end());
+      StringPool::freeStageChunk(again);
+    }
+    EXPECT_TRUE(pool.indexPending(1));
     EXPECT_EQ(pool.structureCheck(), "") << "failure " << nth;
     StringPool::Entry e;
     for (size_t i = 0; i < fresh; ++i) {
