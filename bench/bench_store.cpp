@@ -22,7 +22,7 @@
 // a folder of its own when it is not there yet (and removed after unless kept):
 //
 //   bench_store --sweep [--sweep-rows N] [--sweep-dir folder] [--points P,P,...]
-//               [--keep-files] [--runs N] [--threads N] [--no-peers]
+//               [--keep-files] [--in-process] [--runs N] [--threads N] [--no-peers]
 //   default: 10,000,000 rows in /tmp, points mix,10,1000,10000,100000,1000000,10000000
 //   (mix: the standing file; medium: 8 cities, 14,000 names, random codes, 100,000 notes;
 //   a number K: every text column of K values; K1,K2,K3,K4 as gen_csv's --cardinality,
@@ -30,7 +30,10 @@
 //
 // Each of its loads runs in a process of its own (forked before the load, as Polars'
 // runs each have theirs), so that the peak resident memory printed is the load's own;
-// each is paired with a Polars load of the same file, and a table closes the run.
+// with --in-process they run in this process instead, after one load of the point's
+// file that is not timed, as a file opened in a running program is (the process's peak
+// reset before each). Each is paired with a Polars load of the same file, and a table
+// closes the run.
 //
 // Every load and write prints its processor time and minor page faults; each is paired,
 // run by run, with the same step of Polars on the same file when BENCH_PEERS names
@@ -134,6 +137,7 @@ struct Settings {
   std::string sweepDir = "/tmp";
   std::string points = "mix,10,1000,10000,100000,1000000,10000000";
   bool keepFiles = false;
+  bool inProcess = false;  // the sweep's loads in this process
   std::string outDir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "";
   std::string only;
   int runs = 3;
@@ -406,6 +410,20 @@ ForkedLoad loadInChild(const Settings& s, const std::string& path) {
   return result;
 }
 
+// One load in this process, the process's peak reset before it; the sheet is let go.
+ForkedLoad loadHere(const Settings& s, const std::string& path) {
+  ForkedLoad result;
+  auto sheet = std::make_unique<CDataCore>();
+  sheet->mIoTuning = s.tuning;
+  const std::u16string wpath = utf8ToWide(path);
+  resetPeak();
+  result.sample = bench::measure([&] { result.ok = sheet->readDelimited(wpath, ','); });
+  result.peakMb = highWaterMb();
+  result.rows = sheet->mRowCount;
+  result.distinct = sheet->mPool.size();
+  return result;
+}
+
 struct SweepPoint {
   std::string label;
   double mb = 0;
@@ -457,9 +475,10 @@ int runSweep(const Settings& s) {
     p.mb = size / 1e6;
     std::printf("sweep %s: %s, %.1f MB%s\n", p.label.c_str(), path.c_str(), p.mb, written ? " (written)" : "");
     warm(path);
+    if (s.inProcess) loadHere(s, path);  // not timed: as a program that has loaded before
     for (int run = 0; run < s.runs; ++run) {
       const std::string when = conditions(s.tuning);
-      const ForkedLoad ours = loadInChild(s, path);
+      const ForkedLoad ours = s.inProcess ? loadHere(s, path) : loadInChild(s, path);
       if (!ours.ok) {
         std::fprintf(stderr, "load of %s failed\n", path.c_str());
         return 1;
@@ -486,10 +505,11 @@ int runSweep(const Settings& s) {
     points.push_back(p);
   }
   std::printf(
-      "\nsweep of %llu rows, %d pairs a point (medians; the ratio's pairs in brackets):\n"
+      "\nsweep of %llu rows, %d pairs a point, loads %s (medians; the ratio's pairs in brackets):\n"
       "| text values | MB | distinct texts | ours s | Polars s | ours / Polars | peak ours MB | peak Polars MB | "
       "load average |\n|---|---|---|---|---|---|---|---|---|\n",
-      static_cast<unsigned long long>(s.sweepRows), s.runs);
+      static_cast<unsigned long long>(s.sweepRows), s.runs,
+      s.inProcess ? "in this process after an untimed one" : "each in a process of its own");
   for (const SweepPoint& p : points) {
     char ratio[64] = "-";
     if (!p.ratios.empty())
@@ -523,6 +543,7 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--sweep-dir") == 0 && more) s.sweepDir = argv[++i];
     else if (std::strcmp(argv[i], "--points") == 0 && more) s.points = argv[++i];
     else if (std::strcmp(argv[i], "--keep-files") == 0) s.keepFiles = true;
+    else if (std::strcmp(argv[i], "--in-process") == 0) s.inProcess = true;
     else s.path = argv[i];
   }
   if (s.sweep) return runSweep(s);
