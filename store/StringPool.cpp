@@ -74,7 +74,7 @@ struct Chunk {
   size_t bytes = 0;    // capacity
   size_t used = UNIT;  // next free byte; unit 0 stays unused
   bool dedicated = false;
-  bool adopted = false;  // a stage chunk whose entries are all pending, back to back
+  bool adopted = false;  // a stage chunk handed over whole, its entries back to back
 };
 
 // The chunks of one shard. Entries never move except when a shard is compacted.
@@ -626,6 +626,7 @@ int64_t StringPool::Shard::indexPending() {
   std::copy(pending.begin(), pending.end(), refs.get());
   pending.clear();  // its room kept for the next batch
   int64_t added = 0;
+  size_t dropped = 0;
   // Two stages ahead of the probe, as countInShard: the table line of the entry 2 x
   // AHEAD on, and for the entry AHEAD on, whose line has come in by then, the held
   // entry its probe most likely ends at and its own bytes, which a repeated text
@@ -664,8 +665,9 @@ int64_t StringPool::Shard::indexPending() {
     }
     setCount(e, 0);  // dropped: freeDroppedChunks tells it so
     arena.discard(p.ref, entrySize(p.len));
+    ++dropped;
   }
-  freeDroppedChunks(refs.get(), n);
+  if (dropped != 0) freeDroppedChunks(refs.get(), n);
   if (arena.deadBytes > arena.liveBytes && arena.deadBytes >= FIRST_CHUNK_BYTES) compact();
   return added;
 }
