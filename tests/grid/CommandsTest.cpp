@@ -22,14 +22,6 @@ using testsupport::u8;
 
 class CommandsTest : public GridTest {
  protected:
-  void select(Range r) {
-    grid->mSelection.anchorRow = r.top, grid->mSelection.anchorCol = r.left;
-    grid->mSelection.range = r;
-  }
-  void command(UINT id) {
-    SendMessageW(grid->mHwnd, WM_COMMAND, id, 0);
-    testdriver::pumpUntilIdle();
-  }
   // A fresh sheet of rows x cols with empty undo lists.
   void fresh(int32_t rows, int32_t cols) {
     grid->mComManag.clear();

@@ -44,10 +44,6 @@ class FindTest : public GridTest {
   }
   void select(int32_t row, int32_t col) { grid->selectCell(row, col); }
   std::pair<int32_t, int32_t> current() const { return {grid->mSelection.range.top, grid->mSelection.range.left}; }
-  void command(UINT id) {
-    SendMessageW(grid->mHwnd, WM_COMMAND, id, 0);
-    testdriver::pumpUntilIdle();
-  }
   std::u16string result(HWND dialog) const {
     char16_t buffer[512] = {};
     GetDlgItemTextW(dialog, 1023, buffer, 512);

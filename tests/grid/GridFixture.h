@@ -64,6 +64,17 @@ class GridTest : public testsupport::GdiplusSuite {
     grid->invalidate();
   }
 
+  // Selects `r` with its top-left cell as the anchor, as a drag would leave it.
+  void select(Range r) {
+    grid->mSelection.anchorRow = r.top, grid->mSelection.anchorCol = r.left;
+    grid->mSelection.range = r;
+  }
+  // A menu or key command sent to the grid window, and what it queues.
+  void command(UINT id) {
+    SendMessageW(grid->mHwnd, WM_COMMAND, id, 0);
+    testdriver::pumpUntilIdle();
+  }
+
   POINT at(int x, int y) const { return testdriver::screenPoint(grid->mHwnd, x, y); }
   void clickAt(int x, int y, unsigned modifiers = testdriver::None) {
     testdriver::advance(1000);  // never a double click

@@ -15,14 +15,6 @@ namespace {
 
 class RowLayoutTest : public GridTest {
  protected:
-  void select(Range r) {
-    grid->mSelection.anchorRow = r.top, grid->mSelection.anchorCol = r.left;
-    grid->mSelection.range = r;
-  }
-  void command(UINT id) {
-    SendMessageW(grid->mHwnd, WM_COMMAND, id, 0);
-    testdriver::pumpUntilIdle();
-  }
   // A fresh sheet of `rows` rows: column 1 holds its row number, column 2 the group.
   void numbered(int32_t rows, const std::function<int64_t(int32_t)>& group) {
     grid->mComManag.clear();

@@ -14,10 +14,6 @@ class WindowTest : public GridTest {
   // Client centre of cell (r, c) while unscrolled at zoom 1.
   int cx(int c) { return rw() + 74 * (c - 1) + 37; }
   int cy(int r) { return 20 + 18 * (r - 1) + 9; }
-  void select(Range r) {
-    grid->mSelection.anchorRow = r.top, grid->mSelection.anchorCol = r.left;
-    grid->mSelection.range = r;
-  }
   Range range() const { return grid->mSelection.range; }
 };
 
