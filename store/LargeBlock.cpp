@@ -1,10 +1,12 @@
 #include "store/LargeBlock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "platform/FileIo.h"
 
@@ -33,13 +35,24 @@ constexpr size_t TIMED_PART = 8;  // a span of ordinary pages is timed in part: 
 
 // Faults in the first 1 / TIMED_PART of a large page's span of a fresh block on ordinary
 // pages (a zero written on each page, as the block holds) and gives what the whole span
-// would take at that rate.
+// would take at the median page's cost. Each page is timed: a few of them may wait
+// behind another thread's fault that holds the address-space lock (a large page being
+// compacted and zeroed, tens of milliseconds), and the sum of such a part once made a
+// thread find ordinary pages as dear as large pages at their dearest.
 int64_t smallTouchNs(void* block) {
-  const size_t part = GetLargePageMinimum() / TIMED_PART;
+  constexpr size_t MAX_TIMED = 512;
+  const size_t timed = std::min(GetLargePageMinimum() / TIMED_PART / ORDINARY_PAGE, MAX_TIMED);
+  int64_t took[MAX_TIMED];
   auto* bytes = static_cast<volatile char*>(block);
-  const int64_t start = nowNs();
-  for (size_t at = 0; at < part; at += ORDINARY_PAGE) bytes[at] = 0;
-  return (nowNs() - start) * int64_t{TIMED_PART};
+  int64_t before = nowNs();
+  for (size_t i = 0; i < timed; ++i) {
+    bytes[i * ORDINARY_PAGE] = 0;
+    const int64_t after = nowNs();
+    took[i] = after - before;
+    before = after;
+  }
+  std::nth_element(took, took + timed / 2, took + timed);
+  return took[timed / 2] * int64_t(GetLargePageMinimum() / ORDINARY_PAGE);
 }
 
 // smallTouchNs on a quiet process: the least of three tries; taken once per process, by
@@ -83,9 +96,10 @@ void PageLearning::learn(int64_t tookNs, int64_t smallNs) {
   if ((tookNs + DEAR_RATIO - 1) / DEAR_RATIO <= smallNs) {
     mStreak = FIRST_STREAK;
     mDearBefore = false;
-  } else if (!mDearBefore) {
+  } else if (!mDearBefore && (tookNs + FAR_RATIO - 1) / FAR_RATIO <= smallNs) {
     mDearBefore = true;  // one dear page may be chance (the system tidying its memory)
   } else {
+    mDearBefore = true;
     mSmallLeft = mStreak;
     mStreak = std::min(mStreak * 2, LAST_STREAK);
   }
@@ -109,12 +123,48 @@ void* mapPages(size_t bytes, size_t alignment, DWORD pages) {
                        alignment ? &parameter : nullptr, alignment ? 1 : 0);
 }
 
+// The latest learning of any thread that sent its blocks to ordinary pages, and how many
+// times one did. Large pages grow dear for every thread at once (the system has run out
+// of free ones and compacts memory for each), so the threads of a load tell each other
+// as they go instead of each paying for its own dear pages before it learns.
+struct Shared {
+  std::mutex lock;
+  PageLearning learning;
+  std::atomic<uint32_t> told{0};
+};
+Shared& shared() {
+  static Shared* s = new Shared;
+  return *s;
+}
+thread_local uint32_t tHeard = 0;  // the shared learning's `told` this thread has taken
+
+// Takes what another thread has told since this one last looked, when it is the warier.
+void hear() {
+  Shared& s = shared();
+  const uint32_t told = s.told.load(std::memory_order_acquire);
+  if (told == tHeard) return;
+  std::lock_guard<std::mutex> guard(s.lock);
+  tLearning.absorb(s.learning);
+  tHeard = s.told.load(std::memory_order_relaxed);
+}
+
+// Learns from a large page's first touch, and tells the other threads when it sends the
+// next blocks to ordinary pages.
+void learnLarge(int64_t tookNs) {
+  tLearning.learn(tookNs, tLearning.smallNs(smallSpanNs()));
+  if (tLearning.wantsLarge()) return;
+  Shared& s = shared();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.learning = tLearning;
+  tHeard = s.told.fetch_add(1, std::memory_order_release) + 1;
+}
+
 // Learns from one large page mapped, touched and given back on its own: what a block
 // of many large pages is mapped with is then settled before it is mapped.
 void probeLargePage() {
   void* probe = mapPages(GetLargePageMinimum(), 0, MEM_LARGE_PAGES);
   if (probe == nullptr) return;
-  tLearning.learn(firstTouchNs(probe), tLearning.smallNs(smallSpanNs()));
+  learnLarge(firstTouchNs(probe));
   VirtualFree(probe, 0, MEM_RELEASE);
 }
 
@@ -122,13 +172,15 @@ void probeLargePage() {
 
 void* mapFresh(size_t bytes, size_t alignment) {
   if (fixedPages() != Fixed::No) return mapPages(bytes, alignment, pageFlags());
-  const bool probed = bytes >= PROBED_BYTES && pageFlags() != 0 && tLearning.wantsLarge();
+  if (pageFlags() != 0) hear();
+  const bool probed = pageFlags() != 0 && tLearning.wantsLarge() &&
+                      (bytes >= PROBED_BYTES || (tLearning.wary() && bytes > GetLargePageMinimum()));
   if (probed) probeLargePage();
   const DWORD pages = tLearning.next(pageFlags());
   void* block = mapPages(bytes, alignment, pages);
   if (block == nullptr || pageFlags() == 0) return block;
   if (pages != 0) {
-    if (!probed) tLearning.learn(firstTouchNs(block), tLearning.smallNs(smallSpanNs()));
+    if (!probed) learnLarge(firstTouchNs(block));
   } else if (bytes >= GetLargePageMinimum()) {
     tLearning.timedSmall(smallTouchNs(block));
   }

@@ -31,17 +31,20 @@ DWORD pageFlags();
 // against what the same span of ordinary pages costs. The large page is dear when it
 // took more than twice that (it also spares the processor's address cache later, and
 // one page timed alone may have met the system tidying its memory); after two dear
-// ones in a row the thread's next blocks are mapped on ordinary pages (16 of them,
-// twice as many each time the next large page is dear too) before large pages are
-// tried again. What ordinary pages cost is timed on the thread's blocks that get them
-// (the first eighth of a large page's span faulted in here), so that both kinds are
-// timed alike while other threads fault pages too, which makes ordinary pages several
-// times dearer than on a quiet machine; until a thread has timed its own, the quiet
-// cost stands (measured once per process). A block of PROBED_BYTES or more is settled
-// before it is mapped, by a large page mapped and touched on its own (the one page a
-// block that size could only learn from would be its own first). Under
-// MORVEL_SMALL_PAGES or MORVEL_LARGE_PAGES nothing is learned: every block takes the
-// pages named.
+// ones in a row, or one many times dearer (the system compacting memory for it), the
+// thread's next blocks are mapped on ordinary pages (16 of them, twice as many each
+// time the next large page is dear too) before large pages are tried again, on one
+// large page mapped alone when the block would take several. A thread that sends its
+// blocks to ordinary pages tells the others of the process, which take that at their
+// next block: large pages grow dear for all of them at once. What ordinary pages cost
+// is timed on the thread's blocks that get them (the first eighth of a large page's
+// span faulted in here, at its median page's cost), so that both kinds are timed alike
+// while other threads fault pages too, which makes ordinary pages several times dearer
+// than on a quiet machine; until a thread has timed its own, the quiet cost stands
+// (measured once per process). A block of PROBED_BYTES or more is settled before it is
+// mapped, by a large page mapped and touched on its own (the one page a block that size
+// could only learn from would be its own first). Under MORVEL_SMALL_PAGES or
+// MORVEL_LARGE_PAGES nothing is learned: every block takes the pages named.
 void* mapFresh(size_t bytes, size_t alignment);
 constexpr size_t PROBED_BYTES = size_t(64) << 20;
 
@@ -49,13 +52,18 @@ constexpr size_t PROBED_BYTES = size_t(64) << 20;
 class PageLearning {
  public:
   static constexpr uint32_t FIRST_STREAK = 16, LAST_STREAK = 1024;
-  static constexpr int64_t DEAR_RATIO = 2;
+  static constexpr int64_t DEAR_RATIO = 2, FAR_RATIO = 16;
   // The pages of the next block, of `allowed` (pageFlags()).
   DWORD next(DWORD allowed);
   // True when next() would give large pages (where allowed).
   bool wantsLarge() const { return mSmallLeft == 0; }
+  // True when the last large page learned from was dear: a block of several large pages
+  // is then settled by one probed alone, so that large pages still dear cost one page
+  // and not the block's every page.
+  bool wary() const { return mDearBefore; }
   // The first page of a block on large pages took `tookNs`; the same span of ordinary
-  // pages takes `smallNs`. Dear past DEAR_RATIO times that.
+  // pages takes `smallNs`. Dear past DEAR_RATIO times that; past FAR_RATIO times it is
+  // no chance, and the next blocks go to ordinary pages at once.
   void learn(int64_t tookNs, int64_t smallNs);
   // Takes what another thread learned when it is the more wary of large pages (more
   // blocks left to map on ordinary pages, or a longer streak to come).

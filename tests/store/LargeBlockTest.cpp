@@ -16,6 +16,7 @@ using largeblock::PageLearning;
 constexpr int64_t SMALL_NS = 1'000'000;                          // what ordinary pages cost
 constexpr int64_t CHEAP = SMALL_NS / 4, DEAR = SMALL_NS * 5;     // a large page's first touch
 constexpr int64_t BORDER = SMALL_NS * PageLearning::DEAR_RATIO;  // the dearest still cheap
+constexpr int64_t FAR = SMALL_NS * PageLearning::FAR_RATIO;      // the dearest that may be chance
 
 // Blocks mapped on ordinary pages before the next large one.
 uint32_t smallRun(PageLearning& learning) {
@@ -27,14 +28,20 @@ uint32_t smallRun(PageLearning& learning) {
 TEST(PageLearning, DearLargePagesSendBlocksToOrdinaryPagesInDoublingStreaks) {
   PageLearning learning;
   EXPECT_EQ(smallRun(learning), 0u);  // large pages until two in a row are found dear
+  EXPECT_FALSE(learning.wary());
   struct Step {
     int64_t took;  // the first touch of the large block just mapped
     uint32_t run;  // ordinary blocks before the next large one
-  } steps[] = {{CHEAP, 0}, {DEAR, 0}, {DEAR, 16}, {DEAR, 32},  {DEAR, 64},      {CHEAP, 0},      {DEAR, 0},
-               {CHEAP, 0}, {DEAR, 0}, {DEAR, 16}, {BORDER, 0}, {BORDER + 1, 0}, {BORDER + 1, 16}};
+    bool wary;     // that one is probed alone first
+  } steps[] = {{CHEAP, 0, false},      {DEAR, 0, true},     {DEAR, 16, true},   {DEAR, 32, true},
+               {DEAR, 64, true},       {CHEAP, 0, false},   {DEAR, 0, true},    {CHEAP, 0, false},
+               {DEAR, 0, true},        {DEAR, 16, true},    {BORDER, 0, false}, {BORDER + 1, 0, true},
+               {BORDER + 1, 16, true}, {CHEAP, 0, false},   {FAR, 0, true},     {CHEAP, 0, false},
+               {FAR + 1, 16, true},    {FAR + 1, 32, true}, {CHEAP, 0, false},  {FAR + 1, 16, true}};
   for (const Step& s : steps) {
     learning.learn(s.took, SMALL_NS);
     EXPECT_EQ(smallRun(learning), s.run) << "after a touch of " << s.took << " ns";
+    EXPECT_EQ(learning.wary(), s.wary) << "after a touch of " << s.took << " ns";
   }
   for (int i = 0; i < 3; ++i) {  // ordinary pages that could not be timed: never dearer
     learning.learn(DEAR, INT64_MAX);
