@@ -53,10 +53,10 @@
 #include <vector>
 
 #include "platform/CodePage.h"
-#include "store/Alloc.h"
 #include "store/DataCore.h"
 #include "store/Parallel.h"
 #include "store/RecordIndex.h"
+#include "store/RowAlloc.h"
 #include "store/RowReader.h"
 #include "store/TextImport.h"
 

@@ -5,8 +5,8 @@
 
 #include "commands/Record.h"
 #include "commands/VisibleCells.h"
-#include "store/Alloc.h"
 #include "store/ReleaseBatch.h"
+#include "store/RowAlloc.h"
 #include "store/TextPromise.h"
 
 CDeleteAction::CDeleteAction(CDataCore* core, const Selection* selection)

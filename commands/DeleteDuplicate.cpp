@@ -5,8 +5,8 @@
 #include <unordered_map>
 
 #include "commands/CellRestore.h"
-#include "store/Alloc.h"
 #include "store/Parallel.h"
+#include "store/RowAlloc.h"
 #include "store/StringPool.h"
 #include "store/TextPromise.h"
 

@@ -10,10 +10,10 @@
 #include <cstdio>
 
 #include "platform/Crt.h"
-#include "store/Alloc.h"
 #include "store/CellTyping.h"
 #include "store/CsvQuote.h"
 #include "store/NumberText.h"
+#include "store/RowAlloc.h"
 #include "store/TextKey.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "store/Alloc.h"
 #include "store/DataCore.h"
 #include "store/LargeBlock.h"
 #include "store/Parallel.h"
 #include "store/ReleaseBatch.h"
+#include "store/RowAlloc.h"
 
 namespace {
 

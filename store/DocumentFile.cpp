@@ -23,6 +23,7 @@
 #include "store/LargeBlock.h"
 #include "store/Parallel.h"
 #include "store/PoolSection.h"
+#include "store/RowAlloc.h"
 #include "store/SafeSave.h"
 #include "store/TextKey.h"
 

@@ -19,6 +19,7 @@
 #include "script/ScriptEngines.h"
 #include "script/TccRun.h"
 #include "store/Alloc.h"
+#include "store/RowAlloc.h"
 #include "tests/support/GdiplusSuite.h"
 #include "tests/support/Picture.h"
 #include "tests/support/Scratch.h"

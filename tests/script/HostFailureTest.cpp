@@ -6,6 +6,7 @@
 #include <string>
 
 #include "store/Alloc.h"
+#include "store/RowAlloc.h"
 #include "tests/script/EngineFixture.h"
 #include "tests/script/ScriptFixture.h"
 

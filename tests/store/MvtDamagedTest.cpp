@@ -4,7 +4,7 @@
 #include <cctype>
 #include <functional>
 
-#include "store/Alloc.h"
+#include "store/RowAlloc.h"
 #include "tests/store/MvtSupport.h"
 #include "tests/support/KeptCorpus.h"
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "store/Alloc.h"
 #include "store/Cell.h"
+#include "store/RowAlloc.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/FileIo.h"
-#include "store/Alloc.h"
 #include "store/Cell.h"
+#include "store/RowAlloc.h"
 #include "store/RowSlab.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "store/Alloc.h"
+#include "store/RowAlloc.h"
 #include "tests/store/SheetFixture.h"
 
 namespace {
