@@ -9,9 +9,9 @@
 #include "grid/Documents.h"
 #include "grid/Grid.h"
 #include "resources/ToolIds.h"
-#include "store/ClassifySave.h"
-#include "store/ColumnName.h"
-#include "store/NumberText.h"
+#include "store/sheet/ColumnName.h"
+#include "store/sheet/NumberText.h"
+#include "store/text/ClassifySave.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "grid/Documents.h"
 #include "grid/Grid.h"
 #include "resources/ToolResources.h"
-#include "store/ColumnName.h"
+#include "store/sheet/ColumnName.h"
 
 ColumnPickState gColumnPick;
 

@@ -25,7 +25,7 @@
 #include "resources/GridIds.h"
 #include "resources/MainIds.h"
 #include "script/SystemScriptWindow.h"
-#include "store/FilePath.h"
+#include "store/file/FilePath.h"
 
 std::u16string helpPagePath() { return readmePath(); }
 

@@ -9,9 +9,9 @@
 #include "grid/FileDialogs.h"
 #include "platform/CodePage.h"
 #include "resources/FileToolIds.h"
-#include "store/ExcelStream.h"
-#include "store/FilePath.h"
-#include "store/SafeSave.h"
+#include "store/file/FilePath.h"
+#include "store/file/SafeSave.h"
+#include "store/workbook/ExcelStream.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "platform/FileIo.h"
 #include "platform/user/FindFile.h"
 #include "resources/FileToolIds.h"
-#include "store/ExcelStream.h"
-#include "store/FilePath.h"
+#include "store/file/FilePath.h"
+#include "store/workbook/ExcelStream.h"
 
 namespace {
 

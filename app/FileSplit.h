@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/FileTasks.h"
-#include "store/SafeSave.h"
+#include "store/file/SafeSave.h"
 
 // The path of part `number` of an input with file stem `stem`: folder/stem_number.csv.
 std::u16string splitPartPath(const std::u16string& folder, const std::u16string& stem, int64_t number);

@@ -9,8 +9,8 @@
 #include "grid/Grid.h"
 #include "resources/ToolIds.h"
 #include "resources/ToolResources.h"
-#include "store/ColumnName.h"
-#include "store/NumberText.h"
+#include "store/sheet/ColumnName.h"
+#include "store/sheet/NumberText.h"
 
 FindMatchInput gFindMatch;
 

@@ -6,7 +6,7 @@
 #include "grid/Grid.h"
 #include "platform/AsciiCase.h"
 #include "script/ScriptFile.h"
-#include "store/FilePath.h"
+#include "store/file/FilePath.h"
 
 std::vector<std::u16string> gPlugins;
 

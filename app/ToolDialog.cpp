@@ -4,8 +4,8 @@
 
 #include "controls/TabStrip.h"
 #include "grid/Grid.h"
-#include "store/ColumnName.h"
-#include "store/NumberText.h"
+#include "store/sheet/ColumnName.h"
+#include "store/sheet/NumberText.h"
 
 void centreOnParent(HWND dialog) {
   HWND parent = GetParent(dialog);

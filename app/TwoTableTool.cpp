@@ -7,7 +7,7 @@
 #include "grid/Grid.h"
 #include "resources/ToolIds.h"
 #include "resources/ToolResources.h"
-#include "store/ColumnName.h"
+#include "store/sheet/ColumnName.h"
 
 TwoTableInput gTwoTable;
 

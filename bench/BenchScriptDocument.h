@@ -9,7 +9,7 @@
 #include "commands/ComManag.h"
 #include "commands/GridOps.h"
 #include "script/ScriptDocument.h"
-#include "store/DataCore.h"
+#include "store/sheet/DataCore.h"
 
 namespace bench {
 

@@ -25,7 +25,7 @@
 #include "commands/DeleteDuplicate.h"
 #include "commands/SortAction.h"
 #include "platform/CodePage.h"
-#include "store/DataCore.h"
+#include "store/sheet/DataCore.h"
 
 #include "bench/BenchClock.h"
 #include "bench/BenchPeers.h"

@@ -9,7 +9,7 @@
 #include "script/PythonRun.h"
 #include "script/ScriptRuns.h"
 #include "script/TccRun.h"
-#include "store/DataCore.h"
+#include "store/sheet/DataCore.h"
 
 namespace {
 

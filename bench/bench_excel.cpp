@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "store/DataCore.h"
-#include "store/ExcelBook.h"
+#include "store/sheet/DataCore.h"
+#include "store/workbook/ExcelBook.h"
 
 #include "bench/BenchClock.h"
 

@@ -17,7 +17,7 @@
 #include "grid/ListDialogState.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/windows.h"
-#include "store/NumberText.h"
+#include "store/sheet/NumberText.h"
 
 using bench::drain;
 

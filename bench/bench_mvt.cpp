@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "platform/CodePage.h"
-#include "store/DataCore.h"
-#include "store/Parallel.h"
+#include "store/memory/Parallel.h"
+#include "store/sheet/DataCore.h"
 
 #include "bench/BenchClock.h"
 

@@ -11,7 +11,7 @@
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/windows.h"
 #include "script/ScriptRuns.h"
-#include "store/DataCore.h"
+#include "store/sheet/DataCore.h"
 
 namespace {
 

@@ -53,12 +53,12 @@
 #include <vector>
 
 #include "platform/CodePage.h"
-#include "store/DataCore.h"
-#include "store/Parallel.h"
-#include "store/RecordIndex.h"
-#include "store/RowAlloc.h"
-#include "store/RowReader.h"
-#include "store/TextImport.h"
+#include "store/memory/Parallel.h"
+#include "store/sheet/DataCore.h"
+#include "store/sheet/RowAlloc.h"
+#include "store/text/RecordIndex.h"
+#include "store/text/RowReader.h"
+#include "store/text/TextImport.h"
 
 #include "bench/BenchClock.h"
 #include "bench/BenchPeers.h"

@@ -14,8 +14,8 @@
 
 #include "bench/BenchClock.h"
 #include "platform/CodePage.h"
-#include "store/ClassifySave.h"
-#include "store/DataCore.h"
+#include "store/sheet/DataCore.h"
+#include "store/text/ClassifySave.h"
 
 namespace {
 

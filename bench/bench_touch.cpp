@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "platform/FileIo.h"
-#include "store/LargeBlock.h"
+#include "store/memory/LargeBlock.h"
 
 #include "bench/BenchClock.h"
 

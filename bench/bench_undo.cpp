@@ -25,8 +25,8 @@
 #include "commands/GridOps.h"
 #include "commands/InsertAction.h"
 #include "platform/CodePage.h"
-#include "store/DataCore.h"
-#include "store/NumberText.h"
+#include "store/sheet/DataCore.h"
+#include "store/sheet/NumberText.h"
 
 #include "bench/BenchClock.h"
 

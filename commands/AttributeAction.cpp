@@ -1,7 +1,7 @@
 #include "commands/AttributeAction.h"
 
 #include "commands/Record.h"
-#include "store/TextKey.h"
+#include "store/pool/TextKey.h"
 
 CAttributeAction::CAttributeAction(CDataCore* core, const Selection* selection)
     : iCommand(core, selection, KIND_ATTRIBUTE) {}

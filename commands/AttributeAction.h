@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "commands/Command.h"
-#include "store/TextMap.h"
+#include "store/pool/TextMap.h"
 
 // Slot index -> 8-byte value.
 using SlotMap = std::unordered_map<int32_t, int64_t>;

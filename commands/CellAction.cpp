@@ -8,8 +8,8 @@
 #include "commands/Record.h"
 #include "commands/VisibleCells.h"
 #include "platform/Crt.h"
-#include "store/NumberText.h"
-#include "store/TextKey.h"
+#include "store/pool/TextKey.h"
+#include "store/sheet/NumberText.h"
 
 CCellAction::CCellAction(CDataCore* core, const Selection* selection) : iCommand(core, selection, KIND_CELL) {}
 

@@ -21,7 +21,7 @@
 
 #include "commands/CellRecord.h"
 #include "commands/Command.h"
-#include "store/TextMap.h"
+#include "store/pool/TextMap.h"
 
 class CCellAction : public iCommand {
  public:

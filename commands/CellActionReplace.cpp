@@ -7,8 +7,8 @@
 
 #include "commands/CellAction.h"
 #include "commands/ReplaceText.h"
-#include "store/Parallel.h"
-#include "store/TextKey.h"
+#include "store/memory/Parallel.h"
+#include "store/pool/TextKey.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #pragma once
 #include <cstdint>
 
-#include "store/Cell.h"
-#include "store/DataCore.h"
-#include "store/TextMap.h"
+#include "store/pool/TextMap.h"
+#include "store/sheet/Cell.h"
+#include "store/sheet/DataCore.h"
 
 // A cell as a command saves it. Flag 0xFF (CELL_FLAG_KEEP) writes back keeping the
 // destination's flag byte.

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "store/ReleaseBatch.h"
+#include "store/pool/ReleaseBatch.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "commands/CellRecord.h"
-#include "store/DataCore.h"
-#include "store/TextMap.h"
+#include "store/pool/TextMap.h"
+#include "store/sheet/DataCore.h"
 
 // Writes records[0..n) into the sheet as CDataCore::restoreCell does one at a time, in
 // that order or `backwards` (a cell written twice ends with the content written last):

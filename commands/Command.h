@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "store/DataCore.h"
-#include "store/Range.h"
+#include "store/sheet/DataCore.h"
+#include "store/sheet/Range.h"
 
 // What a command does; the first field of its serialised record.
 enum CommandKind : int32_t {

@@ -5,9 +5,9 @@
 
 #include "commands/Record.h"
 #include "commands/VisibleCells.h"
-#include "store/ReleaseBatch.h"
-#include "store/RowAlloc.h"
-#include "store/TextPromise.h"
+#include "store/pool/ReleaseBatch.h"
+#include "store/sheet/RowAlloc.h"
+#include "store/sheet/TextPromise.h"
 
 CDeleteAction::CDeleteAction(CDataCore* core, const Selection* selection)
     : iCommand(core, selection, KIND_DELETE) {}

@@ -5,10 +5,10 @@
 #include <unordered_map>
 
 #include "commands/CellRestore.h"
-#include "store/Parallel.h"
-#include "store/RowAlloc.h"
-#include "store/StringPool.h"
-#include "store/TextPromise.h"
+#include "store/memory/Parallel.h"
+#include "store/pool/StringPool.h"
+#include "store/sheet/RowAlloc.h"
+#include "store/sheet/TextPromise.h"
 
 namespace {
 

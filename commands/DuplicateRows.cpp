@@ -8,8 +8,8 @@
 
 #include "commands/DeleteDuplicate.h"
 #include "platform/AsciiCase.h"
-#include "store/Parallel.h"
-#include "store/StringPool.h"
+#include "store/memory/Parallel.h"
+#include "store/pool/StringPool.h"
 
 namespace {
 

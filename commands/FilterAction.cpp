@@ -4,8 +4,8 @@
 #include <iterator>
 
 #include "commands/Record.h"
-#include "store/NumberText.h"
-#include "store/TextKey.h"
+#include "store/pool/TextKey.h"
+#include "store/sheet/NumberText.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "commands/Command.h"
 #include "commands/FilterValue.h"
-#include "store/FilterState.h"
+#include "store/sheet/FilterState.h"
 
 class CFilterAction : public iCommand {
  public:

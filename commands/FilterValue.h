@@ -12,7 +12,7 @@
 #include <limits>
 #include <set>
 
-#include "store/Cell.h"
+#include "store/sheet/Cell.h"
 
 // A long double holds every 64-bit integer and every double exactly.
 static_assert(std::numeric_limits<long double>::digits >= 64, "filter numbers need a 64-bit mantissa");

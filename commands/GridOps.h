@@ -14,8 +14,8 @@
 #include "commands/ComManag.h"
 #include "commands/FilterValue.h"
 #include "commands/TextMeasure.h"
-#include "store/DataCore.h"
-#include "store/Range.h"
+#include "store/sheet/DataCore.h"
+#include "store/sheet/Range.h"
 
 // What the block needs from the grid window; the document object fills these. An unset
 // hook is skipped.

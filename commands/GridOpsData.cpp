@@ -8,7 +8,7 @@
 #include "commands/FilterAction.h"
 #include "commands/GridOps.h"
 #include "commands/SortAction.h"
-#include "store/NumberText.h"
+#include "store/sheet/NumberText.h"
 
 void CGridOps::sort(bool ascending, bool expand) {
   if (editLocked()) return;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "commands/Record.h"
-#include "store/RowAlloc.h"
+#include "store/sheet/RowAlloc.h"
 
 CInsertAction::CInsertAction(CDataCore* core, const Selection* selection)
     : iCommand(core, selection, KIND_INSERT) {}

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "store/Parallel.h"
+#include "store/memory/Parallel.h"
 
 namespace parallel_sort_detail {
 

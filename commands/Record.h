@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "commands/CellRecord.h"
-#include "store/Cell.h"
-#include "store/Range.h"
-#include "store/TextMap.h"
+#include "store/pool/TextMap.h"
+#include "store/sheet/Cell.h"
+#include "store/sheet/Range.h"
 
 class RecordWriter {
  public:

@@ -3,7 +3,7 @@
 
 #include <pcre2.h>
 
-#include "store/NumberText.h"
+#include "store/sheet/NumberText.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "commands/ReplaceText.h"
 
 #include "platform/AsciiCase.h"
-#include "store/ColumnName.h"
-#include "store/NumberText.h"
+#include "store/sheet/ColumnName.h"
+#include "store/sheet/NumberText.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "commands/CellRecord.h"
 #include "commands/CellRestore.h"
-#include "store/DataCore.h"
-#include "store/TextMap.h"
+#include "store/pool/TextMap.h"
+#include "store/sheet/DataCore.h"
 
 struct SavedCells {
   std::vector<CellRecord> cells;

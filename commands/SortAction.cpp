@@ -6,9 +6,9 @@
 
 #include "commands/ParallelSort.h"
 #include "commands/Record.h"
-#include "store/LargeBlock.h"
-#include "store/NumberText.h"
-#include "store/Parallel.h"
+#include "store/memory/LargeBlock.h"
+#include "store/memory/Parallel.h"
+#include "store/sheet/NumberText.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #pragma once
 #include <cstdint>
 
-#include "store/DataCore.h"
-#include "store/Range.h"
+#include "store/sheet/DataCore.h"
+#include "store/sheet/Range.h"
 
 inline bool rowVisible(const CDataCore& core, int32_t row) {
   return row >= 0 && static_cast<uint64_t>(row) < core.mRowCount && core.mColCount > 0 &&

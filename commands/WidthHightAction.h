@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "commands/Command.h"
-#include "store/TextMap.h"
+#include "store/pool/TextMap.h"
 
 // Header-cell key -> size.
 using SizeMap = std::unordered_map<uint64_t, int32_t>;

@@ -6,7 +6,7 @@
 #include "controls/ControlIcons.h"
 #include "controls/InputState.h"
 #include "platform/controls/commctrl.h"
-#include "store/FilePath.h"
+#include "store/file/FilePath.h"
 
 CCTab gTabStrip;
 

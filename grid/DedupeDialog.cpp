@@ -11,7 +11,7 @@
 #include "platform/windows.h"
 #include "resources/FindFilterIds.h"
 #include "resources/GridFindResources.h"
-#include "store/ColumnName.h"
+#include "store/sheet/ColumnName.h"
 
 namespace {
 

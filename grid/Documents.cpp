@@ -15,8 +15,8 @@
 #include "platform/windows.h"
 #include "script/ScriptRun.h"
 #include "script/SystemScriptWindow.h"
-#include "store/ExcelBook.h"
-#include "store/FilePath.h"
+#include "store/file/FilePath.h"
+#include "store/workbook/ExcelBook.h"
 
 HWND gMainWnd = nullptr;
 std::function<void(HWND, RECT)> gOnColumnPicked;

@@ -10,10 +10,10 @@
 #include "commands/ParallelSort.h"
 #include "platform/AsciiCase.h"
 #include "platform/Crt.h"
-#include "store/NumberText.h"
-#include "store/Parallel.h"
-#include "store/StringPool.h"
-#include "store/TextKey.h"
+#include "store/memory/Parallel.h"
+#include "store/pool/StringPool.h"
+#include "store/pool/TextKey.h"
+#include "store/sheet/NumberText.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "commands/FilterValue.h"
 #include "controls/ListCtrl.h"
-#include "store/DataCore.h"
+#include "store/sheet/DataCore.h"
 
 // The item standing for every value (row 0 of a value list, -1 of a column list).
 constexpr int32_t SELECT_ALL_ROW = 0;

@@ -1,7 +1,7 @@
 #include "grid/FindPattern.h"
 
 #include "platform/AsciiCase.h"
-#include "store/NumberText.h"
+#include "store/sheet/NumberText.h"
 
 std::u16string unescapeFind(std::u16string_view text) {
   std::u16string out;

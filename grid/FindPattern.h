@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "commands/Regex.h"
-#include "store/DataCore.h"
+#include "store/sheet/DataCore.h"
 
 // The modes of the find state.
 enum FindMode : int32_t { FIND_NORMAL = 0, FIND_EXTENDED = 1, FIND_REGEX = 2 };

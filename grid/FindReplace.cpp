@@ -11,8 +11,8 @@
 #include "platform/windows.h"
 #include "resources/FindFilterIds.h"
 #include "resources/GridFindResources.h"
-#include "store/ColumnName.h"
-#include "store/NumberText.h"
+#include "store/sheet/ColumnName.h"
+#include "store/sheet/NumberText.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "store/Parallel.h"
+#include "store/memory/Parallel.h"
 
 namespace {
 

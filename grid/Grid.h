@@ -27,8 +27,8 @@
 #include "grid/GridView.h"
 #include "grid/OpenPage.h"
 #include "grid/Pane.h"
-#include "store/DataCore.h"
-#include "store/Range.h"
+#include "store/sheet/DataCore.h"
+#include "store/sheet/Range.h"
 
 class ExcelBook;
 

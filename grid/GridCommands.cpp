@@ -16,7 +16,7 @@
 #include "platform/windows.h"
 #include "resources/GridDialogIds.h"
 #include "resources/GridIds.h"
-#include "store/ClipTable.h"
+#include "store/text/ClipTable.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/controls/Controls.h"
 #include "platform/windows.h"
 #include "resources/GridDialogIds.h"
-#include "store/FilePath.h"
+#include "store/file/FilePath.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "grid/ReadSettings.h"
 #include "platform/FileIo.h"
 #include "platform/windows.h"
-#include "store/ExcelBook.h"
-#include "store/FilePath.h"
-#include "store/PageWriteBack.h"
+#include "store/file/FilePath.h"
+#include "store/text/PageWriteBack.h"
+#include "store/workbook/ExcelBook.h"
 
 namespace {
 

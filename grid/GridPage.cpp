@@ -10,9 +10,9 @@
 #include "platform/controls/Controls.h"
 #include "platform/windows.h"
 #include "resources/GridDialogIds.h"
-#include "store/FilePath.h"
-#include "store/RowReader.h"
-#include "store/TextImport.h"
+#include "store/file/FilePath.h"
+#include "store/text/RowReader.h"
+#include "store/text/TextImport.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "controls/VantrelExprtkRender.h"
 #include "controls/VantrelPyRender.h"
 #include "grid/GridView.h"
-#include "store/ColumnName.h"
+#include "store/sheet/ColumnName.h"
 
 namespace {
 

@@ -29,8 +29,8 @@
 #include "grid/GridStyle.h"
 #include "grid/Pane.h"
 #include "grid/RowSums.h"
-#include "store/DataCore.h"
-#include "store/Range.h"
+#include "store/sheet/DataCore.h"
+#include "store/sheet/Range.h"
 
 class CGridView {
  public:

@@ -5,8 +5,8 @@
 #include <string>
 #include <thread>
 
-#include "store/RecordIndex.h"
-#include "store/TextPage.h"
+#include "store/text/RecordIndex.h"
+#include "store/text/TextPage.h"
 
 struct OpenPage {
   std::u16string path;         // file being paged; empty = the document is not a page

@@ -2,8 +2,8 @@
 
 #include "grid/Documents.h"
 #include "resources/GridIds.h"
-#include "store/FilePath.h"
-#include "store/QuoteDetect.h"
+#include "store/file/FilePath.h"
+#include "store/sheet/QuoteDetect.h"
 
 std::atomic<char> gDefaultSeparator{0};
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/AsciiCase.h"
-#include "store/ColumnName.h"
+#include "store/sheet/ColumnName.h"
 
 namespace {
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "platform/CodePage.h"
-#include "store/ColumnName.h"
-#include "store/DataIntf.h"
+#include "store/sheet/ColumnName.h"
+#include "store/sheet/DataIntf.h"
 
 namespace {
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

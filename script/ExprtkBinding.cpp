@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/CodePage.h"
-#include "store/DataCore.h"
+#include "store/sheet/DataCore.h"
 
 namespace {
 

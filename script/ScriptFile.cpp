@@ -6,8 +6,8 @@
 #include "script/ScriptDocument.h"
 #include "script/ScriptRun.h"
 #include "script/ScriptRuns.h"
-#include "store/FilePath.h"
-#include "store/SafeSave.h"
+#include "store/file/FilePath.h"
+#include "store/file/SafeSave.h"
 
 bool rewriteScriptFile(const std::u16string& path, const std::u16string& text) {
   SafeSave save(path);

@@ -15,7 +15,7 @@
 #include "script/ScriptDocument.h"
 #include "script/ScriptEngines.h"
 #include "script/ScriptRun.h"
-#include "store/ColumnName.h"
+#include "store/sheet/ColumnName.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/user/MsgBox.h"
 #include "script/ScriptDocument.h"
 #include "script/TccRun.h"
-#include "store/SafeSave.h"
+#include "store/file/SafeSave.h"
 
 namespace tccfn {
 namespace {

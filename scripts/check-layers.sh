@@ -29,9 +29,14 @@ def layer(path):
             best = p
     return best
 
+def allows(entries, folder):
+    """Whether a line's may-include entries name `folder`: "x/*" names x and its rooms."""
+    return any(folder == e or (e.endswith('/*') and (folder == e[:-2] or folder.startswith(e[:-1])))
+               for e in entries)
+
 def may_include(owner, folder):
     own = owner if os.path.isdir(os.path.join(root, owner)) else os.path.dirname(owner)
-    return folder == own or folder in allowed[owner]
+    return folder == own or allows(allowed[owner], folder)
 
 faults = []
 include = re.compile(r'^\s*#\s*include\s*["<]([^">]+)[">]')
@@ -74,7 +79,7 @@ for top in sorted({p.split('/')[0] for p in allowed}):
                 continue
             owner = path_of[target]
             for name in names:
-                if name in path_of and name != target and path_of[name] not in allowed[owner]:
+                if name in path_of and name != target and not allows(allowed[owner], path_of[name]):
                     faults.append(f'{rel}:{n}: {owner} -> {path_of[name]} '
                                   f'(target {target} links {name}) goes up the layers')
 

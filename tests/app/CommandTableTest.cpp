@@ -8,7 +8,7 @@
 #include "grid/ReadSettings.h"
 #include "resources/GridIds.h"
 #include "script/SystemScriptWindow.h"
-#include "store/QuoteDetect.h"
+#include "store/sheet/QuoteDetect.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/ClipboardText.h"
 

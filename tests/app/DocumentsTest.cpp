@@ -8,8 +8,8 @@
 
 #include "platform/xl/xl.h"
 #include "resources/GridIds.h"
-#include "store/DataCore.h"
-#include "store/ExcelBook.h"
+#include "store/sheet/DataCore.h"
+#include "store/workbook/ExcelBook.h"
 #include "tests/app/AppFixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "app/FileCollect.h"
 #include "app/MainWindow.h"
-#include "store/FilePath.h"
+#include "store/file/FilePath.h"
 #include "tests/support/TextConvert.h"
 
 namespace {

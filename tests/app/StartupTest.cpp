@@ -5,7 +5,7 @@
 
 #include "grid/ReadSettings.h"
 #include "platform/xl/xl.h"
-#include "store/QuoteDetect.h"
+#include "store/sheet/QuoteDetect.h"
 #include "tests/app/AppFixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "resources/GridIds.h"
-#include "store/DataCore.h"
+#include "store/sheet/DataCore.h"
 #include "tests/app/AppFixture.h"
 
 namespace {

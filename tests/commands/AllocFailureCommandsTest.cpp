@@ -11,8 +11,8 @@
 #include "commands/CellAction.h"
 #include "commands/DeleteAction.h"
 #include "commands/InsertAction.h"
-#include "store/Alloc.h"
-#include "store/TextKey.h"
+#include "store/memory/Alloc.h"
+#include "store/pool/TextKey.h"
 #include "tests/support/GridOpsFixture.h"
 #include "tests/support/SheetSnapshot.h"
 

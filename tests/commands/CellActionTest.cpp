@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "store/TextKey.h"
+#include "store/pool/TextKey.h"
 #include "tests/support/SheetSnapshot.h"
 #include "tests/support/TextConvert.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "store/Alloc.h"
-#include "store/TextKey.h"
-#include "store/TextPromise.h"
+#include "store/memory/Alloc.h"
+#include "store/pool/TextKey.h"
+#include "store/sheet/TextPromise.h"
 #include "tests/support/SheetSnapshot.h"
 
 namespace {

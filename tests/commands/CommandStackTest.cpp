@@ -12,7 +12,7 @@
 #include "commands/CellAction.h"
 #include "commands/DeleteAction.h"
 #include "commands/InsertAction.h"
-#include "store/TextKey.h"
+#include "store/pool/TextKey.h"
 #include "tests/support/GridOpsFixture.h"
 #include "tests/support/SheetSnapshot.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "commands/GridOps.h"
-#include "store/TextKey.h"
+#include "store/pool/TextKey.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/GridOpsFixture.h"
 #include "tests/support/SheetSnapshot.h"

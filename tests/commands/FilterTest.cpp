@@ -6,7 +6,7 @@
 
 #include "commands/FilterAction.h"
 #include "commands/GridOps.h"
-#include "store/TextKey.h"
+#include "store/pool/TextKey.h"
 #include "tests/support/SheetSnapshot.h"
 
 namespace {

@@ -11,9 +11,9 @@
 
 #include "commands/CellAction.h"
 #include "commands/ComManag.h"
-#include "store/DataCore.h"
-#include "store/TextImport.h"
-#include "store/TextPage.h"
+#include "store/sheet/DataCore.h"
+#include "store/text/TextImport.h"
+#include "store/text/TextPage.h"
 #include "tests/support/Scratch.h"
 #include "tests/support/TextConvert.h"
 

@@ -6,7 +6,7 @@
 #include "commands/ResizeAction.h"
 #include "commands/VisibleAction.h"
 #include "commands/WidthHightAction.h"
-#include "store/TextKey.h"
+#include "store/pool/TextKey.h"
 #include "tests/support/GridOpsFixture.h"
 #include "tests/support/SheetSnapshot.h"
 

@@ -13,7 +13,7 @@
 #include "controls/InputState.h"
 #include "controls/TabStrip.h"
 #include "platform/testdriver/Driver.h"
-#include "store/FilePath.h"
+#include "store/file/FilePath.h"
 #include "tests/support/GdiplusSuite.h"
 
 inline LRESULT CALLBACK fakeGridProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

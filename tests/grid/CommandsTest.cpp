@@ -11,7 +11,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/testdriver/AnswerScript.h"
 #include "resources/GridIds.h"
-#include "store/Alloc.h"
+#include "store/memory/Alloc.h"
 #include "tests/grid/GridFixture.h"
 #include "tests/support/ClipboardText.h"
 #include "tests/support/Picture.h"

@@ -5,7 +5,7 @@
 #include "grid/ReadSettings.h"
 #include "platform/testdriver/AnswerScript.h"
 #include "resources/GridIds.h"
-#include "store/ExcelBook.h"
+#include "store/workbook/ExcelBook.h"
 #include "tests/grid/GridFixture.h"
 #include "tests/support/Fifo.h"
 #include "tests/support/Scratch.h"

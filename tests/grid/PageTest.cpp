@@ -5,7 +5,7 @@
 
 #include "platform/testdriver/AnswerScript.h"
 #include "resources/GridIds.h"
-#include "store/QuoteDetect.h"
+#include "store/sheet/QuoteDetect.h"
 #include "tests/grid/GridFixture.h"
 #include "tests/support/Scratch.h"
 

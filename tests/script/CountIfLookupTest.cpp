@@ -9,7 +9,7 @@
 #include "script/AreaLookup.h"
 #include "script/CountIf.h"
 #include "script/Geodesy.h"
-#include "store/DataCore.h"
+#include "store/sheet/DataCore.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/Scratch.h"
 

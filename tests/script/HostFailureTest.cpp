@@ -5,8 +5,8 @@
 // banner, and the next run of the same engine works.
 #include <string>
 
-#include "store/Alloc.h"
-#include "store/RowAlloc.h"
+#include "store/memory/Alloc.h"
+#include "store/sheet/RowAlloc.h"
 #include "tests/script/EngineFixture.h"
 #include "tests/script/ScriptFixture.h"
 

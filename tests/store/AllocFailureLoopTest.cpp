@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "store/Alloc.h"
-#include "store/DataCore.h"
-#include "store/StringPool.h"
+#include "store/memory/Alloc.h"
+#include "store/pool/StringPool.h"
+#include "store/sheet/DataCore.h"
 #include "tests/store/MvtSupport.h"
 #include "tests/support/SheetSnapshot.h"
 

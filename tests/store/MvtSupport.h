@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "store/DataCore.h"
-#include "store/DocumentFile.h"
-#include "store/TextKey.h"
+#include "store/document/DocumentFile.h"
+#include "store/pool/TextKey.h"
+#include "store/sheet/DataCore.h"
 #include "tests/support/Scratch.h"
 #include "tests/support/TextConvert.h"
 

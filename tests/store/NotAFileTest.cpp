@@ -8,10 +8,10 @@
 #include <atomic>
 #include <functional>
 
-#include "store/DataCore.h"
-#include "store/ExcelBook.h"
-#include "store/ExcelStream.h"
-#include "store/RowReader.h"
+#include "store/sheet/DataCore.h"
+#include "store/text/RowReader.h"
+#include "store/workbook/ExcelBook.h"
+#include "store/workbook/ExcelStream.h"
 #include "tests/store/TextFiles.h"
 #include "tests/support/Fifo.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "store/DataCore.h"
-#include "store/Encoding.h"
-#include "store/ExcelBook.h"
+#include "store/sheet/DataCore.h"
+#include "store/sheet/Encoding.h"
+#include "store/workbook/ExcelBook.h"
 #include "tests/support/SmallDisk.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "store/DataCore.h"
+#include "store/sheet/DataCore.h"
 
 namespace textfiles {
 

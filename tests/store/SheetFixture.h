@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "store/DataCore.h"
+#include "store/sheet/DataCore.h"
 #include "tests/support/TextConvert.h"
 
 using Table = std::vector<std::vector<std::string>>;

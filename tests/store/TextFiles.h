@@ -10,9 +10,9 @@
 
 #include "platform/CodePage.h"
 #include "platform/FileIo.h"
-#include "store/IoOptions.h"
-#include "store/QuoteDetect.h"
-#include "store/TextImport.h"
+#include "store/sheet/IoOptions.h"
+#include "store/sheet/QuoteDetect.h"
+#include "store/text/TextImport.h"
 #include "tests/support/Scratch.h"
 #include "tests/support/TextConvert.h"
 

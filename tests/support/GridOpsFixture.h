@@ -7,8 +7,8 @@
 
 #include "commands/ComManag.h"
 #include "commands/GridOps.h"
-#include "store/DataCore.h"
-#include "store/Range.h"
+#include "store/sheet/DataCore.h"
+#include "store/sheet/Range.h"
 
 namespace testsupport {
 

@@ -17,7 +17,7 @@
 
 #include "commands/ComManag.h"
 #include "platform/CodePage.h"
-#include "store/DataCore.h"
+#include "store/sheet/DataCore.h"
 
 struct SheetSnapshot {
   struct PoolEntry {

@@ -32,12 +32,12 @@
 #include <string_view>
 
 #include "platform/CodePage.h"
-#include "store/DataCore.h"
-#include "store/Encoding.h"
-#include "store/QuoteDetect.h"
-#include "store/TextImport.h"
-#include "store/TextKey.h"
-#include "store/TextPage.h"
+#include "store/pool/TextKey.h"
+#include "store/sheet/DataCore.h"
+#include "store/sheet/Encoding.h"
+#include "store/sheet/QuoteDetect.h"
+#include "store/text/TextImport.h"
+#include "store/text/TextPage.h"
 #include "tests/store/SheetDump.h"
 
 namespace delimitedfuzz {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "store/DataCore.h"
-#include "store/DocumentFile.h"
+#include "store/document/DocumentFile.h"
+#include "store/sheet/DataCore.h"
 #include "tests/support/Scratch.h"
 
 // Small buffers: quick runs, records cut at buffer ends.
