@@ -113,6 +113,48 @@ TEST_F(WindowTest, CtrlARepaintsAlsoWhenTheWholeSheetIsSelected) {
   }
 }
 
+// Command keys, each beside the same key with a modifier more or less, which a grid leaves
+// alone: column B holds cat, cat, dog, cat from row 1 and the find text is "cat".
+TEST_F(WindowTest, CommandKeysTakeExactlyTheirModifiers) {
+  using testdriver::Alt, testdriver::Ctrl, testdriver::Shift;
+  const Range b1{1, 2, 1, 2}, b2{2, 2, 2, 2}, b4{4, 2, 4, 2}, row2{2, 0, 2, 0};
+  struct Case {
+    const char* name;
+    Range from;
+    int vk;
+    unsigned modifiers;
+    const char16_t* b2;  // B2's text after the key
+    Range to;
+    bool findShown;
+  } cases[] = {
+      // Ctrl+D empties a whole row where Delete would take it out.
+      {"Ctrl+D clears", row2, 'D', Ctrl, u"", row2, false},
+      {"Ctrl+Shift+D", row2, 'D', Ctrl | Shift, u"cat", row2, false},
+      {"Alt+D", b2, 'D', Alt, u"cat", b2, false},
+      {"Alt+R replaces and finds the next", b2, 'R', Alt, u"cow", b4, false},
+      {"Ctrl+Alt+R", b2, 'R', Ctrl | Alt, u"cat", b2, false},
+      {"F3 finds the next", b2, VK_F3, 0, u"cat", b4, false},
+      {"Shift+F3 finds the previous", b2, VK_F3, Shift, u"cat", b1, false},
+      {"Ctrl+F3", b2, VK_F3, Ctrl, u"cat", b2, false},
+      {"Ctrl+F shows the find dialog", b2, 'F', Ctrl, u"cat", b2, true},
+      {"Ctrl+Shift+F", b2, 'F', Ctrl | Shift, u"cat", b2, false},
+      {"Ctrl+B", b2, 'B', Ctrl, u"cat", b2, false},
+  };
+  grid->mFindText = u"cat";
+  grid->mReplaceText = u"cow";
+  for (const Case& c : cases) {
+    sheet(6, 3);
+    const char16_t* column[] = {u"cat", u"cat", u"dog", u"cat"};
+    for (int32_t row = 1; row <= 4; ++row) core().setText(row, 2, column[row - 1]);
+    if (grid->mFindDlg) ShowWindow(grid->mFindDlg, SW_HIDE);
+    select(c.from);
+    key(c.vk, c.modifiers);
+    EXPECT_EQ(core().getText(2, 2), c.b2) << c.name;
+    EXPECT_EQ(range(), c.to) << c.name;
+    EXPECT_EQ(grid->mFindDlg && IsWindowVisible(grid->mFindDlg), c.findShown) << c.name;
+  }
+}
+
 TEST_F(WindowTest, MouseSelectsCellsHeadersAndExtends) {
   clickAt(cx(3), cy(4));
   EXPECT_EQ(range(), (Range{4, 3, 4, 3}));
