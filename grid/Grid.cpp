@@ -9,7 +9,6 @@
 #include "controls/ControlClass.h"
 #include "controls/InputState.h"
 #include "grid/Documents.h"
-#include "grid/GridCommandTable.h"
 #include "grid/GridStats.h"
 #include "platform/windows.h"
 #include "resources/GridDialogIds.h"
@@ -131,7 +130,6 @@ CGrid::CGrid() {
   mScriptEditHeight = 520;
   mScriptEditWidth = 640;
   attachScripts(*this);
-  installGridCommands();
 }
 
 CGrid::~CGrid() {

@@ -1,5 +1,5 @@
 // The grid's edit commands: clipboard, clear, insert, sizes, cell kinds, filter, sort,
-// sheet growth and banded rows; and the registration of the grid's command ids.
+// sheet growth and banded rows (their command ids: GridCommandTable.cpp).
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -11,11 +11,9 @@
 #include "commands/DeleteAction.h"
 #include "commands/InsertAction.h"
 #include "grid/Grid.h"
-#include "grid/GridCommandTable.h"
 #include "grid/GridDialogs.h"
 #include "platform/windows.h"
 #include "resources/GridDialogIds.h"
-#include "resources/GridIds.h"
 #include "store/text/ClipTable.h"
 
 namespace {
@@ -220,35 +218,4 @@ void CGrid::toggleBandColor() {
     mComManag.add(std::move(command));
   });
   invalidate();
-}
-
-// ---------------------------------------------------------------- the command rows
-
-void registerEditCommands() {
-  addGridCommands({
-      {ID_CUT, [](CGrid& g) { g.cut(); }},
-      {ID_PASTE, [](CGrid& g) { g.paste(); }},
-      {ID_CLEAR, [](CGrid& g) { g.clear(); }},
-      {ID_INSERT1, [](CGrid& g) { g.insert(1); }},
-      {ID_INSERT2, [](CGrid& g) { g.insert(2); }},
-      {ID_RESTORE_SIZES, [](CGrid& g) { g.restoreWidthHeight(); }},
-      {ID_KIND_TEXT, [](CGrid& g) { g.setTextKind(); }},
-      {ID_KIND_EXPRTK, [](CGrid& g) { g.setExprtkKind(); }},
-      {ID_KIND_C, [](CGrid& g) { g.setTccKind(); }},
-      {ID_KIND_PYTHON, [](CGrid& g) { g.setPythonKind(); }},
-      {ID_FORMULA_SUM, [](CGrid& g) { g.formula(0); }},
-      {ID_FORMULA_AVERAGE, [](CGrid& g) { g.formula(1); }},
-      {ID_FORMULA_COUNT, [](CGrid& g) { g.formula(2); }},
-      {ID_FORMULA_MAX, [](CGrid& g) { g.formula(3); }},
-      {ID_FORMULA_MIN, [](CGrid& g) { g.formula(4); }},
-      {ID_FILTER, [](CGrid& g) { g.filter(false); }},
-      {ID_SORT_UP, [](CGrid& g) { g.sortCommand(true); }},
-      {ID_SORT_DOWN, [](CGrid& g) { g.sortCommand(false); }},
-      {ID_ADD_ROWS, [](CGrid& g) { g.addRows(300); }},
-      {ID_ADD_COLS, [](CGrid& g) { g.addCols(26); }},
-      {ID_BANDED_ROWS, [](CGrid& g) { g.toggleBandColor(); }},
-      {ID_GOTO, [](CGrid& g) { g.showGoto(); }},
-      {ID_TABLE_SIZE, [](CGrid& g) { g.showTableSize(); }},
-      {ID_SPLIT_FILE, [](CGrid& g) { g.showSplitSettings(); }},
-  });
 }

@@ -1,15 +1,13 @@
-// Keys, mouse, wheel, scroll bars, the context menu and the command table of the grid.
+// Keys, mouse, wheel, scroll bars, the context menu and the command dispatch of the grid.
 #include <algorithm>
 
 #include "grid/CanvasMeasure.h"
 #include "grid/Documents.h"
 #include "grid/Grid.h"
 #include "grid/GridCommandTable.h"
-#include "grid/ReadSettings.h"
 #include "platform/windows.h"
 #include "resources/GridDialogIds.h"
 #include "resources/GridIds.h"
-#include "script/ScriptRuns.h"
 
 namespace {
 
@@ -44,51 +42,32 @@ void CGrid::selectAll() {
 
 // ---------------------------------------------------------------- keys
 
+// A command key runs its command (GridCommandTable.cpp); the navigation keys move the
+// selection or the view. Any other key does nothing.
 void CGrid::onKeyDown(WPARAM key) {
   const bool ctrl = held(VK_CONTROL), alt = held(VK_MENU), shift = held(VK_SHIFT);
-  if (ctrl && !alt && !shift) {
-    switch (key) {
-      case VK_END:
-        if (mView.keyEnd()) invalidate();
-        return;
-      case VK_HOME:
-        if (mView.keyHome()) invalidate();
-        return;
-      case 'A': selectAll(); return;
-      case 'C': onCommand(ID_COPY); return;
-      case 'D': onCommand(ID_CLEAR); return;
-      case 'F': onCommand(ID_FIND); return;
-      case 'G': onCommand(ID_GOTO); return;
-      case 'H': onCommand(ID_REPLACE); return;
-      case 'I': onCommand(ID_INSERT1); return;
-      case 'K': onCommand(ID_SPLIT_FILE); return;
-      case 'L': appendFiles(); return;
-      case 'N': newDocument(); return;
-      case 'O':
-        openDialog();
-        updateEncodingMenu();
-        return;
-      case 'S': save(); return;
-      case 'V': onCommand(ID_PASTE); return;
-      case 'X': onCommand(ID_CUT); return;
-      case 'Y': onCommand(ID_REDO); return;
-      case 'Z': onCommand(ID_UNDO); return;
-      default: return;
-    }
-  }
-  if (alt && !ctrl && !shift) {
-    if (key == 'R') onCommand(ID_REPLACE_NEXT);
+  const BYTE modifiers = (ctrl ? FCONTROL : 0) | (alt ? FALT : 0) | (shift ? FSHIFT : 0);
+  if (const UINT id = findGridKey(key, modifiers)) {
+    onCommand(id);
     return;
   }
-  if (shift && !ctrl && !alt) {
+  if (modifiers == FCONTROL) {
+    if (key == VK_END) {
+      if (mView.keyEnd()) invalidate();
+    } else if (key == VK_HOME) {
+      if (mView.keyHome()) invalidate();
+    }
+    return;
+  }
+  if (modifiers == FSHIFT) {
     if (key == VK_TAB) {
       if (mView.keyLeft()) invalidate();
     } else if (key == VK_RETURN) {
       if (mView.keyUp()) invalidate();
-    } else if (key == VK_F3) onCommand(ID_FIND_PREV);
+    }
     return;
   }
-  if (ctrl || alt || shift) return;
+  if (modifiers) return;
   const Range& r = mSelection.range;
   const int32_t rows = static_cast<int32_t>(mCore.mRowCount), cols = static_cast<int32_t>(mCore.mColCount);
   switch (key) {
@@ -118,8 +97,6 @@ void CGrid::onKeyDown(WPARAM key) {
     case VK_UP:
       if (mView.keyUp()) invalidate();
       return;
-    case VK_DELETE: onCommand(ID_CLEAR); return;
-    case VK_F3: onCommand(ID_FIND_NEXT); return;
     default: return;
   }
 }
@@ -439,75 +416,8 @@ void CGrid::updateEncodingMenu() {
 // ---------------------------------------------------------------- commands
 
 bool CGrid::onCommand(UINT id) {
-  if (runGridCommand(*this, id)) return true;
-  switch (id) {
-    case ID_EXIT: DestroyWindow(mHwnd); return true;
-    case ID_NEW:
-      if (CGrid* doc = openInNewTab(u"")) doc->updateEncodingMenu();
-      return true;
-    case ID_OPEN:
-      openDialog();
-      updateEncodingMenu();
-      return true;
-    case ID_SAVE: save(); return true;
-    case ID_RUN_ALL:
-      guarded([&] { runAllScripts(mScriptDoc); });
-      invalidate();
-      return true;
-    case ID_RUN_SELECTED:
-      guarded([&] { runSelectedScripts(mScriptDoc); });
-      invalidate();
-      return true;
-    case ID_SAVE_AS: saveAsDialog(); return true;
-    case ID_APPEND: appendFiles(); return true;
-    case ID_UNDO:
-      guarded([&] { mComManag.undo(); });
-      invalidate();
-      return true;
-    case ID_REDO:
-      guarded([&] { mComManag.redo(); });
-      invalidate();
-      return true;
-    case ID_COPY: guarded([&] { mOps.copy(); }); return true;
-    case ID_DELETE:
-      guarded([&] { mOps.deleteSelection(); });
-      invalidate();
-      return true;
-    case ID_SELECT_ALL: selectAll(); return true;
-    case ID_HIDE:
-      guarded([&] { mOps.setVisible(false); });
-      invalidate();
-      return true;
-    case ID_UNHIDE:
-      guarded([&] { mOps.setVisible(true); });
-      invalidate();
-      return true;
-    case ID_FREEZE:
-      mView.toggleFreeze(mSelection.range.top, mSelection.range.left);
-      invalidate();
-      return true;
-    case ID_ZOOM_IN:
-      if (static_cast<int>(mView.mZoom * 100) < 400) mView.setZoom(mView.mZoom + 0.15);
-      invalidate();
-      return true;
-    case ID_ZOOM_OUT:
-      if (static_cast<int>(mView.mZoom * 100) >= 26) mView.setZoom(mView.mZoom - 0.15);
-      invalidate();
-      return true;
-    case ID_PAGED_OPEN: pagedOpenInNewTab(); return true;
-    case ID_SAVE_FILTERED: saveFiltered(false); return true;
-    case ID_ENC_UTF8: setSaveEncoding(ENC_UTF8); return true;
-    case ID_ENC_UTF8_NOBOM: setSaveEncoding(ENC_UTF8_NOBOM); return true;
-    case ID_ENC_UTF16LE: setSaveEncoding(ENC_UTF16LE); return true;
-    case ID_ENC_UTF16BE: setSaveEncoding(ENC_UTF16BE); return true;
-    case ID_ENC_ANSI: setSaveEncoding(ENC_ANSI); return true;
-    case ID_QUOTES_ON: setQuoteDetect(true); return true;
-    case ID_QUOTES_OFF: setQuoteDetect(false); return true;
-    default:
-      if (id >= ID_SEPARATOR_AUTO && id <= ID_SEPARATOR_COLON) {
-        setDefaultSeparator(id);
-        return true;
-      }
-      return false;
-  }
+  const GridCommandFn run = findGridCommand(id);
+  if (!run) return false;
+  run(*this);
+  return true;
 }

@@ -72,4 +72,6 @@ enum : UINT {
   ID_SEPARATOR_BAR = 32993,
   ID_SEPARATOR_BACKSLASH = 32994,
   ID_SEPARATOR_COLON = 32995,
+  // Ctrl+N in a grid: the tab's document becomes an empty untitled table (New opens a tab).
+  ID_NEW_IN_PLACE = 32996,
 };
