@@ -6,7 +6,7 @@
 #include "app/ColumnPick.h"
 #include "app/ColumnToolDialog.h"
 #include "app/ToolDialog.h"
-#include "grid/Documents.h"
+#include "tabs/Documents.h"
 #include "grid/Grid.h"
 #include "resources/ToolIds.h"
 #include "store/sheet/ColumnName.h"

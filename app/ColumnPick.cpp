@@ -2,7 +2,7 @@
 
 #include "app/FindMatchTool.h"
 #include "app/TwoTableTool.h"
-#include "grid/Documents.h"
+#include "tabs/Documents.h"
 #include "grid/Grid.h"
 #include "resources/ToolResources.h"
 #include "store/sheet/ColumnName.h"

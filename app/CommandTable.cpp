@@ -18,7 +18,7 @@
 #include "app/TwoTableTool.h"
 #include "controls/InputState.h"
 #include "controls/TabStrip.h"
-#include "grid/Documents.h"
+#include "tabs/Documents.h"
 #include "grid/Grid.h"
 #include "grid/ReadSettings.h"
 #include "platform/windows.h"

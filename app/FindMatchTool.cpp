@@ -5,7 +5,7 @@
 #include "app/ColumnPick.h"
 #include "app/ToolDialog.h"
 #include "controls/InputState.h"
-#include "grid/Documents.h"
+#include "tabs/Documents.h"
 #include "grid/Grid.h"
 #include "resources/ToolIds.h"
 #include "resources/ToolResources.h"

@@ -1,7 +1,7 @@
 #include "app/Plugins.h"
 
 #include "app/MainWindow.h"
-#include "grid/Documents.h"
+#include "tabs/Documents.h"
 #include "grid/FileDialogs.h"
 #include "grid/Grid.h"
 #include "platform/AsciiCase.h"

@@ -13,7 +13,7 @@
 #include "app/MainWindow.h"
 #include "app/ProcessObjects.h"
 #include "bench/BenchClock.h"
-#include "grid/Documents.h"
+#include "tabs/Documents.h"
 #include "grid/Grid.h"
 #include "grid/GridStats.h"
 #include "platform/CodePage.h"

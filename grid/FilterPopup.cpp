@@ -5,7 +5,7 @@
 #include <string>
 
 #include "controls/InputState.h"
-#include "grid/Documents.h"
+#include "tabs/Documents.h"
 #include "grid/FilterValues.h"
 #include "grid/Grid.h"
 #include "grid/ListDialogState.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "grid/CanvasMeasure.h"
-#include "grid/Documents.h"
+#include "tabs/Documents.h"
 #include "grid/Grid.h"
 #include "grid/GridCommandTable.h"
 #include "platform/windows.h"

@@ -1,6 +1,6 @@
 #include "grid/GridScripts.h"
 
-#include "grid/Documents.h"
+#include "tabs/Documents.h"
 #include "grid/Grid.h"
 
 CGridOps& CGridScriptDocument::scriptOps() { return mGrid.mOps; }

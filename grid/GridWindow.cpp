@@ -2,7 +2,7 @@
 #include <string>
 
 #include "controls/InputState.h"
-#include "grid/Documents.h"
+#include "tabs/Documents.h"
 #include "grid/Grid.h"
 #include "grid/GridStats.h"
 #include "grid/ReadSettings.h"

@@ -1,6 +1,6 @@
 #include "grid/ReadSettings.h"
 
-#include "grid/Documents.h"
+#include "tabs/Documents.h"
 #include "resources/GridIds.h"
 #include "store/file/FilePath.h"
 #include "store/sheet/QuoteDetect.h"

@@ -13,7 +13,7 @@
 #include "app/ProcessObjects.h"
 #include "controls/InputState.h"
 #include "controls/TabStrip.h"
-#include "grid/Documents.h"
+#include "tabs/Documents.h"
 #include "grid/Grid.h"
 #include "grid/GridStats.h"
 #include "platform/testdriver/AnswerScript.h"

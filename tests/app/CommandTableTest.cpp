@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "grid/DocumentCommands.h"
+#include "tabs/DocumentCommands.h"
 #include "grid/ReadSettings.h"
 #include "resources/GridIds.h"
 #include "script/SystemScriptWindow.h"

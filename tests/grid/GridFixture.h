@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "controls/InputState.h"
-#include "grid/Documents.h"
+#include "tabs/Documents.h"
 #include "grid/Grid.h"
 #include "grid/GridStats.h"
 #include "platform/gdiplus/gdiplus.h"

@@ -1,6 +1,6 @@
-#include "grid/DocumentCommands.h"
+#include "tabs/DocumentCommands.h"
 
-#include "grid/Documents.h"
+#include "tabs/Documents.h"
 #include "resources/GridIds.h"
 #include "resources/MainIds.h"
 

@@ -1,7 +1,7 @@
 // The documents of the program, one per tab of the tab strip.
-#include "grid/Documents.h"
+#include "tabs/Documents.h"
 
-#include "grid/DocumentCommands.h"
+#include "tabs/DocumentCommands.h"
 
 #include <algorithm>
 #include <filesystem>
