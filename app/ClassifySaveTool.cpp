@@ -6,12 +6,12 @@
 #include "app/ColumnPick.h"
 #include "app/ColumnToolDialog.h"
 #include "app/ToolDialog.h"
-#include "tabs/Documents.h"
 #include "grid/Grid.h"
 #include "resources/ToolIds.h"
 #include "store/sheet/ColumnName.h"
 #include "store/sheet/NumberText.h"
 #include "store/text/ClassifySave.h"
+#include "tabs/Documents.h"
 
 namespace {
 

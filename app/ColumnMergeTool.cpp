@@ -3,9 +3,9 @@
 #include "app/ColumnPick.h"
 #include "app/ColumnToolDialog.h"
 #include "app/ToolDialog.h"
-#include "tabs/Documents.h"
 #include "grid/Grid.h"
 #include "resources/ToolIds.h"
+#include "tabs/Documents.h"
 
 namespace {
 

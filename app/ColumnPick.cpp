@@ -2,10 +2,10 @@
 
 #include "app/FindMatchTool.h"
 #include "app/TwoTableTool.h"
-#include "tabs/Documents.h"
 #include "grid/Grid.h"
 #include "resources/ToolResources.h"
 #include "store/sheet/ColumnName.h"
+#include "tabs/Documents.h"
 
 ColumnPickState gColumnPick;
 

@@ -18,7 +18,6 @@
 #include "app/TwoTableTool.h"
 #include "controls/InputState.h"
 #include "controls/TabStrip.h"
-#include "tabs/Documents.h"
 #include "grid/Grid.h"
 #include "grid/ReadSettings.h"
 #include "platform/windows.h"
@@ -26,6 +25,7 @@
 #include "resources/MainIds.h"
 #include "script/SystemScriptWindow.h"
 #include "store/file/FilePath.h"
+#include "tabs/Documents.h"
 
 std::u16string helpPagePath() { return readmePath(); }
 

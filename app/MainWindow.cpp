@@ -8,8 +8,6 @@
 #include "controls/ControlClass.h"
 #include "controls/InputState.h"
 #include "controls/TabStrip.h"
-#include "tabs/DocumentCommands.h"
-#include "tabs/Documents.h"
 #include "grid/Grid.h"
 #include "grid/ReadSettings.h"
 #include "platform/FileIo.h"
@@ -19,6 +17,8 @@
 #include "resources/MainIds.h"
 #include "script/ScriptRun.h"
 #include "script/SystemScriptWindow.h"
+#include "tabs/DocumentCommands.h"
+#include "tabs/Documents.h"
 
 HINSTANCE gInstance = nullptr;
 char16_t gWindowTitle[100] = {};
@@ -227,7 +227,7 @@ bool mayCloseMainWindow() {
   // As a tab's close does, before any question: what is typed goes into its document, so
   // that a document modified only by it is asked about too.
   for (CGrid* document : allDocuments())
-    if (document) storePendingEdits(document);
+    if (document) document->storePendingEdits();
   for (size_t i = 0; i < gTabStrip.tabs.size(); ++i) {
     CCTab::CTabData& tab = gTabStrip.tabs[i];
     if (!tab.document || (!tab.modified && !tab.document->commands().modified())) continue;

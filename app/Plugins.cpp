@@ -1,12 +1,12 @@
 #include "app/Plugins.h"
 
 #include "app/MainWindow.h"
-#include "tabs/Documents.h"
 #include "grid/FileDialogs.h"
 #include "grid/Grid.h"
 #include "platform/AsciiCase.h"
 #include "script/ScriptFile.h"
 #include "store/file/FilePath.h"
+#include "tabs/Documents.h"
 
 std::vector<std::u16string> gPlugins;
 

@@ -3,11 +3,11 @@
 #include "app/ColumnPick.h"
 #include "app/ToolDialog.h"
 #include "controls/InputState.h"
-#include "tabs/Documents.h"
 #include "grid/Grid.h"
 #include "resources/ToolIds.h"
 #include "resources/ToolResources.h"
 #include "store/sheet/ColumnName.h"
+#include "tabs/Documents.h"
 
 TwoTableInput gTwoTable;
 

@@ -13,11 +13,11 @@
 #include "app/MainWindow.h"
 #include "app/ProcessObjects.h"
 #include "bench/BenchClock.h"
-#include "tabs/Documents.h"
 #include "grid/Grid.h"
 #include "grid/GridStats.h"
 #include "platform/CodePage.h"
 #include "platform/windows.h"
+#include "tabs/Documents.h"
 
 namespace {
 

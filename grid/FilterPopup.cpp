@@ -5,7 +5,7 @@
 #include <string>
 
 #include "controls/InputState.h"
-#include "tabs/Documents.h"
+#include "grid/DocumentHost.h"
 #include "grid/FilterValues.h"
 #include "grid/Grid.h"
 #include "grid/ListDialogState.h"
@@ -83,7 +83,7 @@ void apply(const ListDialogState& state) {
   collectTickedValues(grid.mCore, state.column, state.list->items, numbers, keys);
   const uint64_t headerKey = state.headerKey;
   std::vector<CGrid*> documents;
-  if (grid.mBatchFilter) documents = allDocuments();
+  if (grid.mBatchFilter) documents = documentHost().allDocuments();
   if (documents.empty()) documents.push_back(&grid);
   for (CGrid* doc : documents) {
     if (doc->mOps.editLocked() || !doc->mCore.mFilter.mColumns.count(headerKey)) continue;

@@ -8,7 +8,6 @@
 #include "commands/FailureText.h"
 #include "controls/ControlClass.h"
 #include "controls/InputState.h"
-#include "tabs/Documents.h"
 #include "grid/GridStats.h"
 #include "platform/windows.h"
 #include "resources/GridDialogIds.h"

@@ -125,6 +125,13 @@ class CGrid {
   // Ctrl+N: the tab's document becomes an empty untitled table, once the question of its
   // unsaved changes lets it go.
   void newDocument();
+  // What the user has typed but not yet handed to the document goes into it: the text of
+  // its open system-script windows (which close) and an edit under way in its cell editor.
+  void storePendingEdits();
+  // The save question when the document has unsaved changes or `marked` (its tab shows
+  // them), after its pending edits went in; nothing asked otherwise. Yes saves, No goes on;
+  // false for Cancel and for a save that failed or whose dialog was cancelled.
+  bool askToSave(bool marked);
   // Resets after a whole new sheet: undo emptied, selection (1, 1), view reset; `panes`
   // also drops frozen panes, zoom and scroll (not for append).
   void resetViewState(bool panes);

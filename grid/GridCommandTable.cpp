@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "grid/Documents.h"
+#include "grid/DocumentHost.h"
 #include "grid/Grid.h"
 #include "grid/ReadSettings.h"
 #include "platform/windows.h"
@@ -25,7 +25,7 @@ constexpr GridCommandRow kCommands[] = {
     {ID_EXIT, [](CGrid& g) { DestroyWindow(g.mHwnd); }},
     {ID_NEW,
      [](CGrid&) {
-       if (CGrid* doc = openInNewTab(u"")) doc->updateEncodingMenu();
+       if (CGrid* doc = documentHost().openInNewTab(u"")) doc->updateEncodingMenu();
      }},
     {ID_NEW_IN_PLACE, [](CGrid& g) { g.newDocument(); }},
     {ID_OPEN,
@@ -33,7 +33,7 @@ constexpr GridCommandRow kCommands[] = {
        g.openDialog();
        g.updateEncodingMenu();
      }},
-    {ID_PAGED_OPEN, [](CGrid&) { pagedOpenInNewTab(); }},
+    {ID_PAGED_OPEN, [](CGrid&) { documentHost().pagedOpenInNewTab(); }},
     {ID_SAVE, [](CGrid& g) { g.save(); }},
     {ID_SAVE_AS, [](CGrid& g) { g.saveAsDialog(); }},
     {ID_SAVE_FILTERED, [](CGrid& g) { g.saveFiltered(false); }},

@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "tabs/Documents.h"
+#include "grid/DocumentHost.h"
 #include "grid/FileDialogs.h"
 #include "grid/Grid.h"
 #include "grid/GridStats.h"
 #include "grid/ReadSettings.h"
 #include "platform/FileIo.h"
 #include "platform/windows.h"
+#include "script/SystemScriptWindow.h"
 #include "store/file/FilePath.h"
 #include "store/text/PageWriteBack.h"
 #include "store/workbook/ExcelBook.h"
@@ -58,18 +59,32 @@ void CGrid::newTable() {
 
 void CGrid::becomeUntitled() {
   newTable();
-  forgetDocumentPath(this);
+  documentHost().forgetDocumentPath(this);
 }
 
 void CGrid::newDocument() {
-  if (mayReplaceDocument(this)) becomeUntitled();
+  if (documentHost().mayReplaceDocument(this)) becomeUntitled();
+}
+
+void CGrid::storePendingEdits() {
+  closeSystemScriptWindows(&mOps);
+  endEdit();
+}
+
+bool CGrid::askToSave(bool marked) {
+  storePendingEdits();
+  if (!marked && !mComManag.modified()) return true;
+  const int answer = MessageBoxW(mHwnd, u"文件已经改变，是否要保存?", u"文件保存", MB_YESNOCANCEL);
+  if (answer == IDCANCEL) return false;
+  // A save that fails or is cancelled keeps the document.
+  return answer != IDYES || save();
 }
 
 // ---------------------------------------------------------------- open
 
 void CGrid::openDialog() {
   const std::u16string path = askOpenPath(mHwnd, u"请选择一个文件");
-  if (!path.empty() && mayReplaceDocument(this)) open(path);
+  if (!path.empty() && documentHost().mayReplaceDocument(this)) open(path);
 }
 
 int32_t CGrid::open(const std::u16string& path) {
@@ -81,7 +96,7 @@ int32_t CGrid::open(const std::u16string& path) {
     ProgressScope bar(*this);
     guarded([&] {
       if (kind == FILE_MVT) ok = mCore.read(path);
-      else if (kind == FILE_EXCEL) ok = openWorkbookTabs(this, path);
+      else if (kind == FILE_EXCEL) ok = documentHost().openWorkbook(this, path);
       else ok = mCore.readDelimited(path, delimiterFor(path));
     });
   }
@@ -100,7 +115,7 @@ int32_t CGrid::open(const std::u16string& path) {
     return mCore.mOpenEncoding;
   }
   resetViewState(true);
-  showPathInTab(this);
+  documentHost().showPathInTab(this);
   return mCore.mOpenEncoding;
 }
 
@@ -229,7 +244,7 @@ void CGrid::adoptSavedPath(const std::u16string& path) {
   // A workbook was written as a new book: the document is the worksheet it wrote.
   if (fileKind(path) == FILE_EXCEL) mSheetName = kNewWorksheetName;
   setTitle(u"");
-  showPathInTab(this);
+  documentHost().showPathInTab(this);
 }
 
 void CGrid::saveFiltered(bool reusePath) {

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "grid/CanvasMeasure.h"
-#include "tabs/Documents.h"
+#include "grid/DocumentHost.h"
 #include "grid/Grid.h"
 #include "grid/GridCommandTable.h"
 #include "platform/windows.h"
@@ -398,8 +398,9 @@ void CGrid::setSaveEncoding(TextEncoding encoding) {
 }
 
 void CGrid::updateEncodingMenu() {
-  if (!gMainWnd) return;
-  HMENU menu = GetMenu(gMainWnd);
+  HWND main = documentHost().mainWindow();
+  if (!main) return;
+  HMENU menu = GetMenu(main);
   if (!menu) return;
   for (UINT id = ID_ENC_UTF8; id <= ID_ENC_ANSI; ++id) CheckMenuItem(menu, id, MF_BYCOMMAND | MF_UNCHECKED);
   UINT id = ID_ENC_ANSI;

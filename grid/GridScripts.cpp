@@ -1,6 +1,6 @@
 #include "grid/GridScripts.h"
 
-#include "tabs/Documents.h"
+#include "grid/DocumentHost.h"
 #include "grid/Grid.h"
 
 CGridOps& CGridScriptDocument::scriptOps() { return mGrid.mOps; }
@@ -10,7 +10,7 @@ void CGridScriptDocument::progress(int32_t percent) {
   mGrid.progress(reinterpret_cast<uint64_t>(&mGrid.mCore), percent);
 }
 bool CGridScriptDocument::open(const std::u16string& path) {
-  if (!mayReplaceDocument(&mGrid)) return false;
+  if (!documentHost().mayReplaceDocument(&mGrid)) return false;
   mGrid.open(path);
   return true;
 }
@@ -36,18 +36,4 @@ void CGridScriptDocument::showOutput() {
 }
 std::u16string CGridScriptDocument::documentPath() { return mGrid.mPath; }
 
-void attachScripts(CGrid& grid) {
-  static bool registry = [] {
-    scriptDocuments().findByTitle = [](const std::u16string& title) -> ScriptDocument* {
-      CCTab::CTabData* tab = gTabStrip.findByTitle(title);
-      return tab && tab->document ? &tab->document->mScriptDoc : nullptr;
-    };
-    scriptDocuments().createFileInNewTab = [](const std::u16string& path) -> int32_t {
-      return createFileInNewTab(path) ? 1 : 0;
-    };
-    scriptDocuments().openPath = [](const std::u16string& path) { openPath(path); };
-    return true;
-  }();
-  (void)registry;
-  bindScriptHosts(grid.mScriptDoc);
-}
+void attachScripts(CGrid& grid) { bindScriptHosts(grid.mScriptDoc); }

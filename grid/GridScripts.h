@@ -1,6 +1,5 @@
 // The script side of a document: its host records, the operations they reach through
-// (save, open, progress, sorts, scrolling, repaint), its output window and the open
-// tables by title.
+// (save, open, progress, sorts, scrolling, repaint) and its output window.
 #pragma once
 #include "script/ScriptDocument.h"
 
@@ -29,5 +28,5 @@ class CGridScriptDocument : public ScriptDocument {
   CGrid& mGrid;
 };
 
-// Binds the document's host records and the table registry (once).
+// Binds the document's host records (the table registry is the tab side's).
 void attachScripts(CGrid& grid);

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "controls/InputState.h"
-#include "tabs/Documents.h"
+#include "grid/DocumentHost.h"
 #include "grid/Grid.h"
 #include "grid/GridStats.h"
 #include "grid/ReadSettings.h"
@@ -36,7 +36,7 @@ bool isInput(UINT message) {
 // Whether the main window shows this document's title: it is the current tab's, or the
 // grid lives outside the tab strip.
 bool showsTitle(const CGrid* grid) {
-  CGrid* current = currentDocument();
+  CGrid* current = documentHost().currentDocument();
   return current == grid || current == nullptr;
 }
 
@@ -116,7 +116,7 @@ LRESULT CALLBACK gridWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     case WM_LBUTTONDBLCLK: grid->onLButtonDblClk(); return 0;
     case WM_MOUSEWHEEL: grid->onWheel(wParam); return 0;
-    case WM_DROPFILES: onDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
+    case WM_DROPFILES: documentHost().onDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_USER:
       switch (wParam) {
         case GRID_SHOW_POPUP:
@@ -140,7 +140,8 @@ LRESULT CALLBACK gridWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_COMMAND:
       if (grid->onCommand(LOWORD(wParam))) return 0;
       // Ids the grid has no use for go on to the main window.
-      if (gMainWnd && gMainWnd != hwnd) return SendMessageW(gMainWnd, WM_COMMAND, wParam, lParam);
+      if (HWND main = documentHost().mainWindow(); main && main != hwnd)
+        return SendMessageW(main, WM_COMMAND, wParam, lParam);
       return DefWindowProcW(hwnd, message, wParam, lParam);
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }

@@ -1,6 +1,6 @@
 #include "grid/ReadSettings.h"
 
-#include "tabs/Documents.h"
+#include "grid/DocumentHost.h"
 #include "resources/GridIds.h"
 #include "store/file/FilePath.h"
 #include "store/sheet/QuoteDetect.h"
@@ -13,7 +13,8 @@ constexpr char kSeparators[8] = {0, ',', '\t', ' ', ';', '|', '\\', ':'};
 
 void setQuoteDetect(bool on) {
   gQuoteDetect = on;
-  HMENU menu = gMainWnd ? GetMenu(gMainWnd) : nullptr;
+  HWND main = documentHost().mainWindow();
+  HMENU menu = main ? GetMenu(main) : nullptr;
   if (!menu) return;
   CheckMenuItem(menu, ID_QUOTES_ON, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
   CheckMenuItem(menu, ID_QUOTES_OFF, MF_BYCOMMAND | (on ? MF_UNCHECKED : MF_CHECKED));
@@ -22,7 +23,8 @@ void setQuoteDetect(bool on) {
 void setDefaultSeparator(UINT menuId) {
   if (menuId < ID_SEPARATOR_AUTO || menuId > ID_SEPARATOR_COLON) return;
   gDefaultSeparator = kSeparators[menuId - ID_SEPARATOR_AUTO];
-  HMENU menu = gMainWnd ? GetMenu(gMainWnd) : nullptr;
+  HWND main = documentHost().mainWindow();
+  HMENU menu = main ? GetMenu(main) : nullptr;
   if (!menu) return;
   for (UINT id = ID_SEPARATOR_AUTO; id <= ID_SEPARATOR_COLON; ++id)
     CheckMenuItem(menu, id, MF_BYCOMMAND | (id == menuId ? MF_CHECKED : MF_UNCHECKED));

@@ -1,8 +1,8 @@
 #include "tabs/DocumentCommands.h"
 
-#include "tabs/Documents.h"
 #include "resources/GridIds.h"
 #include "resources/MainIds.h"
+#include "tabs/Documents.h"
 
 bool isDocumentCommand(UINT id) {
   switch (id) {

@@ -1,4 +1,4 @@
-// The documents of the program, one per tab of the tab strip.
+// The documents of the program, one per tab of the tab strip, and their host.
 #include "tabs/Documents.h"
 
 #include "tabs/DocumentCommands.h"
@@ -8,13 +8,14 @@
 #include <system_error>
 
 #include "controls/InputState.h"
+#include "grid/DocumentHost.h"
 #include "grid/FileDialogs.h"
 #include "grid/Grid.h"
 #include "platform/CodePage.h"
 #include "platform/FileIo.h"
 #include "platform/windows.h"
+#include "script/ScriptDocument.h"
 #include "script/ScriptRun.h"
-#include "script/SystemScriptWindow.h"
 #include "store/file/FilePath.h"
 #include "store/workbook/ExcelBook.h"
 
@@ -166,18 +167,20 @@ bool openWorkbookTabs(CGrid* document, const std::u16string& path) {
   const std::vector<std::u16string> names = book.sheetNames();
   if (names.empty()) return false;
   const int32_t home = gTabStrip.findByPath(path);
-  // A sheet that fails to load leaves its tab untitled (the first one's through open()),
-  // so that no save writes the empty sheet into the book.
-  const bool ok = document->openSheet(path, book, names[0], 0);
-  if (ok) showPathInTab(document);
-  for (size_t i = 1; i < names.size(); ++i) {
-    CGrid* next = openInNewTab(u"");
-    if (!next) break;
-    if (next->openSheet(path, book, names[i], static_cast<int32_t>(i))) showPathInTab(next);
-    else next->becomeUntitled();
+  bool firstLoaded = false;
+  // The first sheet goes into `document`, every further one into a tab of its own. A sheet
+  // that fails to load leaves its tab untitled (the first one's through open()), so that
+  // no save writes the empty sheet into the book.
+  for (size_t i = 0; i < names.size(); ++i) {
+    CGrid* sheet = i == 0 ? document : openInNewTab(u"");
+    if (!sheet) break;
+    const bool loaded = sheet->openSheet(path, book, names[i], static_cast<int32_t>(i));
+    if (loaded) showPathInTab(sheet);
+    else if (sheet != document) sheet->becomeUntitled();
+    if (i == 0) firstLoaded = loaded;
   }
   if (home >= 0) gTabStrip.activate(home);
-  return ok;
+  return firstLoaded;
 }
 
 void setDocumentPath(CGrid* document, const std::u16string& path) {
@@ -204,28 +207,12 @@ void forgetDocumentPath(CGrid* document) {
   gTabStrip.invalidate();
 }
 
-void storePendingEdits(CGrid* document) {
-  closeSystemScriptWindows(&document->mOps);
-  document->endEdit();
-}
-
-bool askToSaveTab(CCTab::CTabData& tab) {
-  CGrid* document = tab.document;
-  if (!document) return true;
-  storePendingEdits(document);
-  if (!tab.modified && !document->mComManag.modified()) return true;
-  const int answer = MessageBoxW(document->mHwnd, u"文件已经改变，是否要保存?", u"文件保存", MB_YESNOCANCEL);
-  if (answer == IDCANCEL) return false;
-  // A save that fails or is cancelled keeps the tab.
-  return answer != IDYES || document->save();
-}
+bool askToSaveTab(CCTab::CTabData& tab) { return !tab.document || tab.document->askToSave(tab.modified != 0); }
 
 bool mayReplaceDocument(CGrid* document) {
-  if (CCTab::CTabData* tab = tabOf(document)) return askToSaveTab(*tab);
   // A document outside the strip asks by its own changes.
-  CCTab::CTabData loose;
-  loose.document = document;
-  return askToSaveTab(loose);
+  const CCTab::CTabData* tab = tabOf(document);
+  return document->askToSave(tab && tab->modified);
 }
 
 bool onDocumentTabClose(CCTab::CTabData& tab) {
@@ -238,3 +225,47 @@ bool onDocumentTabClose(CCTab::CTabData& tab) {
   if (gTabStrip.tabs.size() < 2) enableCommands(false);
   return true;
 }
+
+namespace {
+
+// Every document's host: the tab strip and the main window.
+class TabHost final : public DocumentHost {
+ public:
+  HWND mainWindow() override { return gMainWnd; }
+  CGrid* currentDocument() override { return ::currentDocument(); }
+  std::vector<CGrid*> allDocuments() override { return ::allDocuments(); }
+  CGrid* openInNewTab(const std::u16string& path) override { return ::openInNewTab(path); }
+  void pagedOpenInNewTab() override { ::pagedOpenInNewTab(); }
+  void onDropFiles(HDROP drop) override { ::onDropFiles(drop); }
+  bool mayReplaceDocument(CGrid* document) override { return ::mayReplaceDocument(document); }
+  void showPathInTab(CGrid* document) override { ::showPathInTab(document); }
+  void forgetDocumentPath(CGrid* document) override { ::forgetDocumentPath(document); }
+  bool openWorkbook(CGrid* document, const std::u16string& path) override {
+    return openWorkbookTabs(document, path);
+  }
+};
+
+TabHost gTabHost;
+
+// The scripts reach the open tables by their tab titles, make and open files in new tabs.
+void installScriptDocuments() {
+  scriptDocuments().findByTitle = [](const std::u16string& title) -> ScriptDocument* {
+    CCTab::CTabData* tab = gTabStrip.findByTitle(title);
+    return tab && tab->document ? &tab->document->mScriptDoc : nullptr;
+  };
+  scriptDocuments().createFileInNewTab = [](const std::u16string& path) -> int32_t {
+    return createFileInNewTab(path) ? 1 : 0;
+  };
+  scriptDocuments().openPath = [](const std::u16string& path) { openPath(path); };
+}
+
+// Installed before main runs, so before any document is made: a program that links this
+// file (every one that names gMainWnd or a function above) hosts its grids by the tab
+// strip; one that links the grid alone keeps the stand-alone host.
+[[maybe_unused]] const bool gInstalled = [] {
+  setDocumentHost(&gTabHost);
+  installScriptDocuments();
+  return true;
+}();
+
+}  // namespace

@@ -1,6 +1,8 @@
 // The documents of the program: one tab of the tab strip per open document, the current
 // one, opening paths, folders and dropped files, workbooks as one tab per sheet, and the
-// question asked when a modified tab closes.
+// question asked when a modified tab closes. This side is every document's host
+// (grid/DocumentHost.h) and the scripts' registry of open tables (scriptDocuments()),
+// both installed as the program starts.
 #pragma once
 #include <functional>
 #include <string>
@@ -36,19 +38,17 @@ void onDropFiles(HDROP drop);
 std::vector<std::u16string> chooseFilesToOpen(HWND owner);
 // Command 32899: a new tab opened through the paged-open dialog.
 void pagedOpenInNewTab();
-// Loads the first sheet into `document` and every further sheet into a new tab.
+// Loads the first sheet into `document` and every further sheet into a new tab; false
+// when the first sheet did not load.
 bool openWorkbookTabs(CGrid* document, const std::u16string& path);
 // Stores the path into the document (nothing when it is that very string).
 void setDocumentPath(CGrid* document, const std::u16string& path);
 // The close query of every document tab: a modified tab asks whether to save; false keeps
 // the tab (Cancel, or a save that failed or was cancelled).
 bool onDocumentTabClose(CCTab::CTabData& tab);
-// What the user has typed but not yet handed to the document goes into it: the text of
-// its open system-script windows (which close) and an edit under way in its cell editor.
-void storePendingEdits(CGrid* document);
 // The save question of a tab whose document has unsaved changes (nothing asked for a clean
 // one): Yes saves, No goes on; false for Cancel and for a save that failed or whose
-// dialog was cancelled. The document's pending edits (storePendingEdits) go in first.
+// dialog was cancelled. The document's pending edits (CGrid::storePendingEdits) go in first.
 bool askToSaveTab(CCTab::CTabData& tab);
 // Before New, Open or a script's open_file replaces the document's content in its tab:
 // the save question of askToSaveTab when it has unsaved changes. False keeps the

@@ -13,13 +13,13 @@
 #include "app/ProcessObjects.h"
 #include "controls/InputState.h"
 #include "controls/TabStrip.h"
-#include "tabs/Documents.h"
 #include "grid/Grid.h"
 #include "grid/GridStats.h"
 #include "platform/testdriver/AnswerScript.h"
 #include "platform/testdriver/Driver.h"
 #include "platform/user/Kernel.h"
 #include "platform/windows.h"
+#include "tabs/Documents.h"
 #include "tests/support/Scratch.h"
 
 class AppTest : public ::testing::Test {

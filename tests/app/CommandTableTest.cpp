@@ -4,11 +4,11 @@
 #include <functional>
 #include <string>
 
-#include "tabs/DocumentCommands.h"
 #include "grid/ReadSettings.h"
 #include "resources/GridIds.h"
 #include "script/SystemScriptWindow.h"
 #include "store/sheet/QuoteDetect.h"
+#include "tabs/DocumentCommands.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/ClipboardText.h"
 

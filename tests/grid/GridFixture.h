@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "controls/InputState.h"
-#include "tabs/Documents.h"
 #include "grid/Grid.h"
 #include "grid/GridStats.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/testdriver/Driver.h"
+#include "tabs/Documents.h"
 #include "tests/support/GdiplusSuite.h"
 
 // Command ids that reached the main window.
