@@ -104,6 +104,12 @@ bool pumpMessages() {
   return true;
 }
 
+// The sheet's progress callback. Every report below 100 runs the message loop for a
+// moment (pumpMessages), and so does the 100 that closes the bar: the grid paints, and
+// other windows' messages are handled, in the middle of the sheet's read or write. The
+// sheet's readers and writers report only on this thread and where the sheet can be
+// painted (CDataCore::setProgress); input stays off from the first report to the
+// last, so no key, click or command reaches a sheet that is being read or written.
 void CGrid::progress(uint64_t, int64_t percent) {
   const int64_t p = std::clamp<int64_t>(percent, 0, 100);
   if (p == 100 && !gProgressBar) return;

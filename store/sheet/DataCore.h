@@ -167,6 +167,25 @@ class CDataCore : public DataIntf, public DocHeader {
   // Drops one reference; an absent key (0 included) does nothing.
   void release(uint64_t key);
   // Installs the progress callback in slot 3.
+  //
+  // The callback may run the program's message loop (the grid's does, to move its bar),
+  // so the sheet's window paints, and whatever else the loop takes is handled, in the
+  // middle of a read or a write. Input is off meanwhile: nothing from the loop changes
+  // the sheet. Every reader and writer therefore reports only from the thread that
+  // called it, never from a worker, and only where the sheet is one a paint can walk:
+  // mDatas holds mRowCount rows of mColCount cells, and every text that a counted cell or
+  // a text attribute names is in the pool (the pool's counts may lag behind the cells
+  // until the operation ends). How each road keeps it:
+  // - the sequential reads and appends size the sheet first, the new rows empty, and
+  //   fill them in place on the calling thread, handing references to the pool in
+  //   batches;
+  // - the parallel road keeps the sheet at row 0 alone while its workers make the rows
+  //   beyond it (and hand their texts to the pool), and sets the counts once every row
+  //   is made and as wide as the sheet; an append reads into a sheet of its own first;
+  // - a document read empties the sheet, loads the pool uncounted and makes the rows in
+  //   an array of its own, which becomes the sheet's with the head at the end;
+  // - the writers only read the sheet, their workers too, and a paint only reads it
+  //   as well.
   void setProgress(ProgressFn fn);
   // Calls slot 3 with ((uint64_t)this, percent) when it is set.
   void reportProgress(int64_t percent);

@@ -3,6 +3,11 @@
 // to 100 or beyond before the end are not passed on (a report of 100 closes
 // the progress display), and a road that starts over (the parallel import
 // giving way to the sequential one) does not make the bar go back.
+//
+// Each report runs the sheet's progress callback, which may run the program's
+// message loop and paint the sheet: report only on the thread that started the
+// operation, and only where the sheet is one a paint can walk
+// (CDataCore::setProgress says what that takes and how each road keeps it).
 #pragma once
 #include <cstdint>
 
