@@ -11,6 +11,11 @@ static void roomForOne(std::vector<iCommand*>& list) {
   if (list.size() == list.capacity()) list.reserve(std::max<size_t>(16, list.capacity() * 2));
 }
 
+// The change gate of the command's sheet, before the command changes it.
+static void passGate(const iCommand* command) {
+  if (command->mCore != nullptr) command->mCore->beforeChange();
+}
+
 void iComManag::checkSheet(const iCommand* command, const char* after) {
   if (command->mCore != nullptr) command->mCore->checkInDebug(after);
 }
@@ -41,7 +46,7 @@ void iComManag::markOutsideChange() {
 
 void iComManag::add(std::unique_ptr<iCommand> owned) {
   if (!owned) return;
-  if (mBeforeChange) mBeforeChange();
+  passGate(owned.get());
   if (mEnabled == 0 || owned->isEmpty()) return;  // `owned` deletes it
   iCommand* command = owned.get();
   command->mNotify = mNotify;
@@ -79,49 +84,33 @@ void iComManag::stepChangeList(iCommand* command) {
   }
 }
 
-void iComManag::undo() {
-  if (mUndoList.empty()) return;
-  if (mBeforeChange) mBeforeChange();
-  iCommand* command = mUndoList.back();
-  roomForOne(mRedoList);
+void iComManag::step(std::vector<iCommand*>& from, std::vector<iCommand*>& to, bool undoing) {
+  if (from.empty()) return;
+  iCommand* command = from.back();
+  passGate(command);
+  roomForOne(to);
   roomForOne(mChangeList);
-  command->mState = COMMAND_UNDONE;
+  const int32_t was = command->mState;
+  command->mState = undoing ? COMMAND_UNDONE : COMMAND_APPLIED;
   try {
-    command->undo();  // a failed undo has left the sheet as it was: the command stays applied
+    if (undoing) command->undo();
+    else command->redo();
   } catch (...) {
-    command->mState = COMMAND_APPLIED;
+    command->mState = was;  // a failed run has left the sheet as it was
     throw;
   }
-  mUndoList.pop_back();
-  mRedoList.push_back(command);
-  checkSheet(command, "an undo");
+  from.pop_back();
+  to.push_back(command);
+  checkSheet(command, undoing ? "an undo" : "a redo");
   stepChangeList(command);
   checkLists();
   afterChange();
   reportModified();
 }
 
-void iComManag::redo() {
-  if (mRedoList.empty()) return;
-  if (mBeforeChange) mBeforeChange();
-  iCommand* command = mRedoList.back();
-  roomForOne(mUndoList);
-  roomForOne(mChangeList);
-  command->mState = COMMAND_APPLIED;
-  try {
-    command->redo();  // a failed redo has left the sheet as it was: the command stays undone
-  } catch (...) {
-    command->mState = COMMAND_UNDONE;
-    throw;
-  }
-  mRedoList.pop_back();
-  mUndoList.push_back(command);
-  checkSheet(command, "a redo");
-  stepChangeList(command);
-  checkLists();
-  afterChange();
-  reportModified();
-}
+void iComManag::undo() { step(mUndoList, mRedoList, true); }
+
+void iComManag::redo() { step(mRedoList, mUndoList, false); }
 
 std::string iComManag::collect() {
   std::string records;

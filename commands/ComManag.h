@@ -31,15 +31,18 @@ class iComManag {
   iComManag(const iComManag&) = delete;
   iComManag& operator=(const iComManag&) = delete;
 
-  // Takes ownership of `command`. Deletes it at once (nothing else changes, no callback)
+  // Takes ownership of `command` and passes the change gate of its sheet
+  // (CDataCore::beforeChange). Deletes it at once (nothing else changes, no callback)
   // when the manager is disabled or the command is empty; otherwise releases the redo
   // list, gives the command the manager's notifier, records it in the undo and change
   // lists, runs its redo() and reports modified. A run that throws deletes the command
   // and leaves the lists as they were.
   void add(std::unique_ptr<iCommand> command);
-  // Undoes the back of the undo list (nothing when empty) and reports the modified state.
+  // Undoes the back of the undo list (nothing when empty), its sheet's change gate passed
+  // first, and reports the modified state.
   void undo();
-  // Redoes the back of the redo list (nothing when empty) and reports the modified state.
+  // Redoes the back of the redo list (nothing when empty), its sheet's change gate passed
+  // first, and reports the modified state.
   void redo();
   // At a save: the records of the changes since the last save, front to back; then the
   // change list is released, the outside-change mark cleared and, when there were
@@ -69,9 +72,6 @@ class iComManag {
   ManagerFn mOnSaved;                     // after a save that had changes, and after clear
   NotifyFn mNotify;                       // copied into every accepted command
   bool mOutsideChange = false;            // cells written outside commands since the save
-  // Before add, undo and redo change the sheet (the document stops its readers of the
-  // sheet, such as the selection statistics).
-  std::function<void()> mBeforeChange;
   // After add, undo and redo have changed the sheet (the document brings its view up to
   // the sheet's rows).
   std::function<void()> mAfterChange;
@@ -79,6 +79,10 @@ class iComManag {
  private:
   void releaseAll();
   void reportModified();
+  // Undo (undoing) or redo: runs the back of `from` that way and moves it to the back of
+  // `to`. A run that throws has left the sheet as it was: the command keeps its state
+  // and its place.
+  void step(std::vector<iCommand*>& from, std::vector<iCommand*>& to, bool undoing);
   // The change-list step shared by undo and redo: moving back over the last net change
   // pops it; any other move is a new net change.
   void stepChangeList(iCommand* command);

@@ -105,10 +105,10 @@ CGrid::CGrid() {
   mComManag.mOnModified = [view](iComManag* m, intptr_t modified) { postModified(view, m, modified); };
   mComManag.mNotify = [view](void*, void*) { notifyRefresh(view); };
   mComManag.mOnSaved = [view](iComManag* m, intptr_t flag) { postSaved(view, m, flag); };
-  // One gate before every change of the sheet, the manager's commands included: the
-  // statistics worker reads the sheet without locks.
+  // One gate before every change of the sheet, which the command manager passes too
+  // before a command, an undo or a redo: the statistics worker reads the sheet without
+  // locks.
   mCore.mBeforeChange = [] { stopStats(); };
-  mComManag.mBeforeChange = [core = &mCore] { core->beforeChange(); };
   // After every change the view's measures of the rows follow the sheet's.
   mComManag.mAfterChange = [view] {
     view->refreshIfRowsChanged();

@@ -61,8 +61,8 @@ class CDataCore : public DataIntf, public DocHeader {
   // Every operation of this class that changes the sheet (cells, rows, columns, text
   // attributes, computed formula values, the filter, whole reads and appends, the
   // document save that stores the filter) calls this first. Edit commands reach the
-  // cells directly: the grid points the command manager's before-change hook here, so
-  // a command, an undo and a redo pass it too. It calls mBeforeChange, which the grid
+  // cells directly: the command manager calls this for the command's sheet before a
+  // command, an undo or a redo runs. It calls mBeforeChange, which the grid
   // sets to stop and join its selection-statistics worker (that worker reads the sheet
   // without locks). UI thread only.
   void beforeChange() {

@@ -18,8 +18,8 @@ struct Log {
 
 class FakeCommand : public iCommand {
  public:
-  FakeCommand(Log& log, std::string name, bool empty = false)
-      : iCommand(nullptr, nullptr, KIND_CELL), mLog(log), mName(std::move(name)), mEmpty(empty) {}
+  FakeCommand(Log& log, std::string name, bool empty = false, CDataCore* sheet = nullptr)
+      : iCommand(sheet, nullptr, KIND_CELL), mLog(log), mName(std::move(name)), mEmpty(empty) {}
   ~FakeCommand() override {
     ++mLog.deleted;
     mLog.events.push_back("delete " + mName);
@@ -79,7 +79,7 @@ TEST_F(Manager, EmptyCommandIsDeletedAndChangesNothing) {
 class ThrowingCommand : public FakeCommand {
  public:
   enum class At { IsEmpty, Run };
-  ThrowingCommand(Log& log, At at) : FakeCommand(log, "thrower"), mAt(at) {}
+  ThrowingCommand(Log& log, At at, CDataCore* sheet) : FakeCommand(log, "thrower", false, sheet), mAt(at) {}
   bool isEmpty() const override {
     if (mAt == At::IsEmpty) throw std::bad_alloc();
     return false;
@@ -110,15 +110,37 @@ TEST_F(Manager, ACommandAddCannotTakeIsDeleted) {
     iComManag manager;
     manager.add(make("a"));
     manager.undo();
-    if (c.gateThrows) manager.mBeforeChange = [] { throw std::bad_alloc(); };
+    CDataCore sheet;
+    if (c.gateThrows) sheet.mBeforeChange = [] { throw std::bad_alloc(); };
     log.deleted = 0;
-    EXPECT_THROW(manager.add(std::make_unique<ThrowingCommand>(log, c.at)), std::bad_alloc);
+    EXPECT_THROW(manager.add(std::make_unique<ThrowingCommand>(log, c.at, &sheet)), std::bad_alloc);
     EXPECT_EQ(log.deleted, 1);
     EXPECT_EQ(manager.mCommands.size(), 1u);
     EXPECT_EQ(manager.mRedoList.size(), 1u) << "the redo list survives";
     EXPECT_TRUE(manager.mUndoList.empty());
-    manager.mBeforeChange = nullptr;
   }
+}
+
+// The manager passes the change gate of the command's sheet before every run of a
+// command, as the sheet's own operations do (the document stops its readers of the
+// sheet there); an empty command and a disabled manager pass it too, before the
+// command is dropped, and nothing passes it when there is nothing to undo or redo.
+TEST_F(Manager, EveryRunPassesTheSheetsChangeGateFirst) {
+  CDataCore sheet;
+  sheet.mBeforeChange = [&] { log.events.push_back("gate"); };
+  m.add(std::make_unique<FakeCommand>(log, "a", false, &sheet));
+  m.undo();
+  m.redo();
+  m.undo();
+  m.undo();
+  m.redo();
+  m.redo();
+  m.add(std::make_unique<FakeCommand>(log, "empty", true, &sheet));
+  m.mEnabled = 0;
+  m.add(std::make_unique<FakeCommand>(log, "disabled", false, &sheet));
+  EXPECT_EQ(log.events,
+            (std::vector<std::string>{"gate", "redo a", "gate", "undo a", "gate", "redo a", "gate", "undo a",
+                                      "gate", "redo a", "gate", "delete empty", "gate", "delete disabled"}));
 }
 
 TEST_F(Manager, DisabledManagerDeletesEveryCommand) {
