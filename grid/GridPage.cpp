@@ -54,7 +54,7 @@ void startCount(HWND dialog, OpenPage& page) {
   if (path.empty()) return;
   const uint32_t generation = ++page.generation;
   const char delimiter = delimiterFor(path);
-  page.counter = new std::thread([dialog, path, delimiter, generation, cancel = &page.cancel, index = &page.index] {
+  page.counter = std::thread([dialog, path, delimiter, generation, cancel = &page.cancel, index = &page.index] {
     countPageRows(dialog, path, delimiter, generation, cancel, index);
   });
 }

@@ -12,10 +12,16 @@
 #include "platform/controls/commctrl.h"
 
 HWND gProgressBar = nullptr;
-std::thread* gStatThread = nullptr;
+std::thread gStatThread;
 std::atomic<bool> gStatCancel{false};
 
 namespace {
+
+// A worker still there when the program ends is stopped before gStatThread goes: a
+// thread object destroyed while joinable would end the program.
+struct StopStatsAtExit {
+  ~StopStatsAtExit() { stopStats(); }
+} gStopStatsAtExit;
 
 // The worker's result, handed to the user-interface thread. `document` is the grid the
 // worker read; `generation` tells the newest run from older ones.
@@ -51,11 +57,9 @@ std::u16string statsStatus(double sum, uint64_t count) {
 }
 
 void stopStats() {
-  if (!gStatThread) return;
+  if (!gStatThread.joinable()) return;
   gStatCancel = true;
-  if (gStatThread->joinable()) gStatThread->join();
-  delete gStatThread;
-  gStatThread = nullptr;
+  gStatThread.join();
   gStatCancel = false;
 }
 
@@ -152,7 +156,7 @@ void CGrid::selectionChanged() {
     ++gMailbox.generation;
     gMailbox.full = false;
   }
-  gStatThread = new std::thread([this, range = mSelection.range] { selectionStats(range); });
+  gStatThread = std::thread([this, range = mSelection.range] { selectionStats(range); });
 }
 
 void CGrid::selectionStats(Range range) {

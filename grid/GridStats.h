@@ -10,7 +10,7 @@
 class CGrid;
 
 extern HWND gProgressBar;              // the progress bar while one is shown
-extern std::thread* gStatThread;       // the statistics worker; null when none
+extern std::thread gStatThread;        // the statistics worker; joinable until stopStats joins it
 extern std::atomic<bool> gStatCancel;  // asks the worker to stop; read after each row
 
 // Posted to a grid window (WM_USER) when its statistics worker has a result.

@@ -24,7 +24,7 @@ struct OpenPage {
   // only by the counting thread while one runs.
   RecordIndex index;
   std::atomic<uint8_t> cancel{0};  // asks the counting thread to stop
-  std::thread* counter = nullptr;  // the running counting thread; null when none
+  std::thread counter;             // the counting thread; joinable until stopCount joins it
   uint32_t generation = 0;         // of the running count; messages of older counts are dropped
   std::u16string countedPath;      // the path the last count was started for
 
@@ -51,11 +51,9 @@ struct OpenPage {
 
   // Stops and joins the counting thread when one runs; cancel is clear afterwards.
   void stopCount() {
-    if (!counter) return;
+    if (!counter.joinable()) return;
     cancel = 1;
-    counter->join();
-    delete counter;
-    counter = nullptr;
+    counter.join();
     cancel = 0;
   }
   // The state of a document that is not a page (New, Open, workbook sheet); the byte

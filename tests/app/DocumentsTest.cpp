@@ -280,7 +280,7 @@ TEST_F(DocumentsTest, TheTitleFollowsTheCurrentTab) {
   CGrid* a = currentDocument();
   a->mSelection.range = Range{1, 1, 2, 1};
   a->selectionChanged();
-  gStatThread->join();
+  gStatThread.join();
   pump();
   const std::u16string aTitle = dir.path("a.csv") + u" - Morvel ( 求和=3 平均=1.5 计数=2 )";
   ASSERT_EQ(windowText(gMainWnd), aTitle);

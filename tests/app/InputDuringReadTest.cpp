@@ -49,7 +49,7 @@ class InputDuringReadTest : public AppTest {
     s += ", selection " + std::to_string(r.top) + "," + std::to_string(r.left) + "," + std::to_string(r.bottom) +
          "," + std::to_string(r.right);
     s += ", commands " + std::to_string(doc->mComManag.mUndoList.size());
-    s += ", statistics worker " + std::to_string(gStatThread != nullptr);
+    s += ", statistics worker " + std::to_string(gStatThread.joinable());
     s += ", editing " + std::to_string(IsWindowVisible(doc->mEditor.hwnd) != 0);
     s += ", blocking calls " + std::to_string(answers->calls().size());
     if (route.watched) s += ", " + route.watched(*this);

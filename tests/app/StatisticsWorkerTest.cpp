@@ -32,7 +32,7 @@ class StatisticsWorkerTest : public AppTest {
   void startWorker() {
     doc->mSelection.range = Range{0, 2, 0, 2};
     doc->selectionChanged();
-    ASSERT_NE(gStatThread, nullptr);
+    ASSERT_TRUE(gStatThread.joinable());
   }
   POINT columnHeader(int32_t col) {
     return testdriver::screenPoint(doc->mHwnd, doc->mView.rowHeaderWidth() + (col - 1) * 74 + 30, 9);
@@ -120,7 +120,7 @@ TEST_F(StatisticsWorkerTest, EveryChangeOfTheSheetStopsTheWorkerFirst) {
     c.change(*this);
     pump();
     EXPECT_TRUE(c.done(*this));
-    EXPECT_EQ(gStatThread, nullptr) << "the worker was left reading the changed sheet";
+    EXPECT_FALSE(gStatThread.joinable()) << "the worker was left reading the changed sheet";
     TearDown();
     SetUp();
   }

@@ -92,12 +92,12 @@ TEST_F(GridTest, StatisticsOfABlockReachTheTitle) {
   testdriver::mouseUp(at(rw + 74 + 30, 20 + 18 + 9));
   testdriver::pumpUntilIdle();
   ASSERT_EQ(grid->mSelection.range, (Range{1, 1, 2, 2}));
-  if (gStatThread) gStatThread->join();
+  if (gStatThread.joinable()) gStatThread.join();
   testdriver::pumpUntilIdle();
   EXPECT_EQ(mainTitle(), u"New - Morvel ( 求和=3 平均=0.75 计数=4 )");
   // A single cell shows no statistics.
   clickAt(rw + 30, 20 + 9);
-  if (gStatThread) gStatThread->join();
+  if (gStatThread.joinable()) gStatThread.join();
   testdriver::pumpUntilIdle();
   EXPECT_EQ(mainTitle(), u"New - Morvel");
 }
@@ -109,13 +109,13 @@ TEST_F(GridTest, HiddenCellsAreNotCountedAndEmptySelectionsShowNothing) {
   core().rowsChanged();  // as the commands that hide rows report it
   grid->mSelection.range = Range{0, 2, 0, 2};
   grid->selectionChanged();
-  gStatThread->join();
+  gStatThread.join();
   testdriver::pumpUntilIdle();
   EXPECT_EQ(mainTitle(), u"New - Morvel ( 求和=10 平均=2.5 计数=4 )");
   core().cellAt(0, 3)->flag = 1;
   grid->mSelection.range = Range{0, 3, 0, 3};
   grid->selectionChanged();
-  gStatThread->join();
+  gStatThread.join();
   testdriver::pumpUntilIdle();
   EXPECT_EQ(mainTitle(), u"New - Morvel");
 }
@@ -136,7 +136,7 @@ TEST_F(GridTest, ACancelledWorkerPostsNothingAndCommandsWaitForIt) {
   // A command while a worker reads the sheet: the worker is stopped first.
   grid->selectionChanged();
   SendMessageW(grid->mHwnd, WM_COMMAND, ID_ADD_ROWS, 0);
-  EXPECT_EQ(gStatThread, nullptr);
+  EXPECT_FALSE(gStatThread.joinable());
   EXPECT_EQ(core().mRowCount, 1000300u);
 }
 

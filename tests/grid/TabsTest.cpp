@@ -166,13 +166,13 @@ TEST_F(TabsTest, OnlyTheCurrentDocumentsStatisticsReachTheTitle) {
   const std::u16string before = mainTitle();
   first->mSelection.range = Range{1, 1, 2, 1};
   first->selectionChanged();
-  gStatThread->join();
+  gStatThread.join();
   testdriver::pumpUntilIdle();
   EXPECT_EQ(mainTitle(), before);
   EXPECT_NE(first->mTitle.find(u"求和=12"), std::u16string::npos);
   gTabStrip.activate(0);
   first->selectionChanged();
-  gStatThread->join();
+  gStatThread.join();
   testdriver::pumpUntilIdle();
   EXPECT_EQ(mainTitle(), u"New - Morvel ( 求和=12 平均=6 计数=2 )");
 }
