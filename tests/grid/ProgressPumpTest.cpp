@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "store/IoOptions.h"
-#include "store/TextKey.h"
+#include "store/pool/TextKey.h"
+#include "store/sheet/IoOptions.h"
 #include "tests/grid/GridFixture.h"
 #include "tests/support/Scratch.h"
 
