@@ -336,6 +336,21 @@ Pane& CGridView::paneOfCell(uint64_t cell) {
 
 // ---------------------------------------------------------------- under a point
 
+// The first row or column, walked from `first` (at least 0, below `count`) with `next`,
+// whose far border lies within `tol` of `t`: both are unzoomed pixels along the pane, the
+// walk starting at `edge` and each line adding its `size`. -1 when the walk passes `t`
+// first, or ends.
+template <class Size, class Next>
+static int32_t borderNear(int64_t t, int32_t tol, int64_t edge, int32_t first, int32_t count, Size size,
+                          Next next) {
+  for (int32_t i = std::max(first, 0); i < count; i = next(i)) {
+    edge += size(i);
+    if (edge - tol <= t && t <= edge + tol) return i;
+    if (t < edge) break;
+  }
+  return -1;
+}
+
 int32_t CGridView::hitTest(DragInfo& out, int64_t point) {
   mStyle->cursor = IDC_ARROW;
   int32_t code = HIT_CELLS;
@@ -347,34 +362,26 @@ int32_t CGridView::hitTest(DragInfo& out, int64_t point) {
   const int32_t headerBottom = p.rect.top + (p.hasColHeaders() ? headerStrip() : 0);
   const int32_t tol = mStyle->grabTolerance;
   if (p.hasRowHeaders() && x < headerRight && y > headerBottom) {
-    const int64_t t = unzoom(y - headerBottom) + p.scrollY;
-    int64_t edge = p.rowOffset;
-    for (int32_t row = std::max(p.firstRow, 0); row < rowCount(); row = nextRow(row)) {
-      edge += rowHeightOf(row);
-      if (edge - tol <= t && t <= edge + tol) {
-        out.size = rowHeightOf(row);
-        out.index = row;
-        code = HIT_ROW_BORDER;
-        mStyle->cursor = IDC_SIZENS;
-        break;
-      }
-      if (t < edge) break;
+    const int32_t row = borderNear(
+        unzoom(y - headerBottom) + p.scrollY, tol, p.rowOffset, p.firstRow, rowCount(),
+        [&](int32_t r) { return rowHeightOf(r); }, [&](int32_t r) { return nextRow(r); });
+    if (row >= 0) {
+      out.size = rowHeightOf(row);
+      out.index = row;
+      code = HIT_ROW_BORDER;
+      mStyle->cursor = IDC_SIZENS;
     }
   }
   if (p.hasColHeaders() && y < headerBottom) {
     if (x > headerRight) {
-      const int64_t t = unzoom(x - headerRight) + p.scrollX;
-      int64_t edge = p.colOffset;
-      for (int32_t col = std::max(p.firstCol, 0); col < colCount(); ++col) {
-        edge += colWidthOf(col);
-        if (edge - tol <= t && t <= edge + tol) {
-          out.size = colWidthOf(col);
-          out.index = col;
-          code = HIT_COL_BORDER;
-          mStyle->cursor = IDC_SIZEWE;
-          break;
-        }
-        if (t < edge) break;
+      const int32_t col = borderNear(
+          unzoom(x - headerRight) + p.scrollX, tol, p.colOffset, p.firstCol, colCount(),
+          [&](int32_t c) { return colWidthOf(c); }, [](int32_t c) { return c + 1; });
+      if (col >= 0) {
+        out.size = colWidthOf(col);
+        out.index = col;
+        code = HIT_COL_BORDER;
+        mStyle->cursor = IDC_SIZEWE;
       }
     }
     return code;
