@@ -70,29 +70,26 @@ static int32_t lineCount(const std::u16string& text) {
 }
 
 void CGridOps::autoFitColumns(const CellFont& font, TextMeasure& surface, int32_t first, int32_t last) {
-  auto command = std::make_unique<CWidthHightAction>(mCore, mSelection);
-  surface.setFont(font.height, font.face);
-  const int64_t rows = static_cast<int64_t>(mCore->mRowCount);
-  for (int64_t c = first; c <= last; ++c) {
-    int32_t width = 0;
-    for (int64_t r = 1; rows >= 2 && r < rows; ++r)
-      width = std::max(width, widestLine(mCore->getText(int32_t(r), int32_t(c)), surface));
-    if (width > 0) width += 5;
-    command->setSize(0, static_cast<int32_t>(c), width);
-  }
-  mComManag->add(std::move(command));
+  autoFit(false, font, surface, first, last);
 }
 
 void CGridOps::autoFitRows(const CellFont& font, TextMeasure& surface, int32_t first, int32_t last) {
+  autoFit(true, font, surface, first, last);
+}
+
+void CGridOps::autoFit(bool rows, const CellFont& font, TextMeasure& surface, int32_t first, int32_t last) {
   auto command = std::make_unique<CWidthHightAction>(mCore, mSelection);
   surface.setFont(font.height, font.face);
-  const int64_t cols = static_cast<int64_t>(mCore->mColCount);
-  for (int64_t r = first; r <= last; ++r) {
-    int32_t lines = 0;
-    for (int64_t c = 1; cols >= 2 && c < cols; ++c)
-      lines = std::max(lines, lineCount(mCore->getText(int32_t(r), int32_t(c))));
-    const int32_t height = lines > 0 ? lines * surface.lineHeight() + 3 : 0;
-    command->setSize(static_cast<int32_t>(r), 0, height);
+  const int64_t across = static_cast<int64_t>(rows ? mCore->mColCount : mCore->mRowCount);
+  for (int64_t i = first; i <= last; ++i) {
+    int32_t most = 0;  // the most lines of a row's cells, the widest line of a column's
+    for (int64_t j = 1; across >= 2 && j < across; ++j) {
+      const int32_t row = static_cast<int32_t>(rows ? i : j), col = static_cast<int32_t>(rows ? j : i);
+      const std::u16string text = mCore->getText(row, col);
+      most = std::max(most, rows ? lineCount(text) : widestLine(text, surface));
+    }
+    const int32_t size = most == 0 ? 0 : rows ? most * surface.lineHeight() + 3 : most + 5;
+    command->setSize(rows ? static_cast<int32_t>(i) : 0, rows ? 0 : static_cast<int32_t>(i), size);
   }
   mComManag->add(std::move(command));
 }

@@ -74,4 +74,8 @@ class CGridOps {
   CDataCore* mCore = nullptr;
   iComManag* mComManag = nullptr;
   GridHooks mHooks;  // stands in for the grid window (message boxes, clipboard)
+
+ private:
+  // autoFitRows (`rows`) or autoFitColumns: the cells past the header cell measured.
+  void autoFit(bool rows, const CellFont& font, TextMeasure& surface, int32_t first, int32_t last);
 };
