@@ -144,6 +144,20 @@ void CGridView::paintCorner(const Pane& pane, PaneLayout& layout) {
   mCanvas.popClip();
 }
 
+std::vector<CGridView::ColumnSpan> CGridView::columnSpans(const PaneLayout& layout, int64_t x0,
+                                                          int32_t inset) const {
+  std::vector<ColumnSpan> spans;
+  int64_t sum = 0;
+  for (int32_t c = layout.firstCol; c <= layout.lastCol; ++c) {
+    const int32_t w = colWidthOf(c);
+    if (w <= 0) continue;
+    const int32_t left = static_cast<int32_t>(x0 + zoomed(sum) + 1 + inset);
+    sum += w;
+    spans.push_back({c, left, static_cast<int32_t>(x0 + zoomed(sum))});
+  }
+  return spans;
+}
+
 void CGridView::paintColumnHeaders(const Pane& pane, PaneLayout& layout) {
   const RECT h = layout.colHeaders;
   if (!pane.hasColHeaders() || h.right <= h.left || h.bottom <= h.top) return;
@@ -155,32 +169,21 @@ void CGridView::paintColumnHeaders(const Pane& pane, PaneLayout& layout) {
   mCanvas.fillGradient(RECT{h.left, h.top, h.right, h.bottom - 1}, k[12], k[13]);
   mCanvas.setPen(k[1], 1);
   mCanvas.drawLine(h.left, h.bottom, h.right, h.bottom);
-  const int64_t x0 = h.left - zoomed(pane.scrollX - pane.colOffset);
-  struct Span {
-    int32_t col, left, right;
-  };
-  std::vector<Span> spans;
-  int64_t sum = 0;
-  for (int32_t c = layout.firstCol; c <= layout.lastCol; ++c) {
-    const int32_t w = colWidthOf(c);
-    if (w <= 0) continue;
-    const int32_t left = static_cast<int32_t>(x0 + zoomed(sum) + 1);
-    sum += w;
-    const int32_t right = static_cast<int32_t>(x0 + zoomed(sum));
-    const int state = columnState(s, c);
+  const std::vector<ColumnSpan> spans = columnSpans(layout, h.left - zoomed(pane.scrollX - pane.colOffset), 0);
+  for (const ColumnSpan& sp : spans) {
+    const int state = columnState(s, sp.col);
     if (state) {
-      mCanvas.fillGradient(RECT{left, h.top, right, h.bottom - 1}, k[12 + 2 * state], k[13 + 2 * state]);
+      mCanvas.fillGradient(RECT{sp.left, h.top, sp.right, h.bottom - 1}, k[12 + 2 * state], k[13 + 2 * state]);
       mCanvas.setPen(k[1 + state], 1);
-      mCanvas.drawLine(left, h.bottom, right, h.bottom);
+      mCanvas.drawLine(sp.left, h.bottom, sp.right, h.bottom);
     } else {
       mCanvas.setPen(k[1], 1);
     }
-    mCanvas.drawLine(right, h.top, right, h.bottom);
-    spans.push_back({c, left, right});
+    mCanvas.drawLine(sp.right, h.top, sp.right, h.bottom);
   }
   mCanvas.popClip();
   mCanvas.pushClip(h);
-  for (const Span& sp : spans) {
+  for (const ColumnSpan& sp : spans) {
     std::u16string title = sp.col == 0 ? std::u16string() : colName(sp.col - 1) + u"(" + decimal(sp.col) + u")";
     RECT r{sp.left, h.top, sp.right + 1, h.bottom + 1};
     DrawTextW(mCanvas.mDc, title.c_str(), static_cast<int>(title.size()), &r,
@@ -240,20 +243,9 @@ void CGridView::paintCells(const Pane& pane, PaneLayout& layout) {
   const int64_t y0 = cells.top - zoomed(pane.scrollY - pane.rowOffset);
   const int32_t pad = static_cast<int32_t>(zoomed(2));
   const bool banded = mCore->mAttrs[ATTR_BANDED_ROWS].value == 0;
-  // Column spans are the same on every row.
-  struct Span {
-    int32_t col, left, right;
-  };
-  std::vector<Span> spans;
+  // Column spans are the same on every row; the text stands `pad` in from the grid line.
+  const std::vector<ColumnSpan> spans = columnSpans(layout, x0, pad);
   int64_t sum = 0;
-  for (int32_t c = layout.firstCol; c <= layout.lastCol; ++c) {
-    const int32_t w = colWidthOf(c);
-    if (w <= 0) continue;
-    const int32_t left = static_cast<int32_t>(x0 + zoomed(sum) + 1 + pad);
-    sum += w;
-    spans.push_back({c, left, static_cast<int32_t>(x0 + zoomed(sum))});
-  }
-  sum = 0;
   for (int32_t r = layout.firstRow; r <= layout.lastRow; r = nextRow(r)) {
     const int32_t ht = rowHeightOf(r);
     if (ht <= 0) continue;
@@ -264,7 +256,7 @@ void CGridView::paintCells(const Pane& pane, PaneLayout& layout) {
       mCanvas.setBrush(k[(r & 1) ? COLOR_BAND_ODD : COLOR_BAND_EVEN]);
       fillBox(mCanvas, static_cast<int32_t>(x0), t, cells.right, b);
     }
-    for (const Span& sp : spans) {
+    for (const ColumnSpan& sp : spans) {
       const int32_t c = sp.col;
       const Cell* cell = mCore->cellAt(r, c);
       const bool filterButton = mCore->mFilter.mColumns.count(cellPos(r, c)) != 0;
