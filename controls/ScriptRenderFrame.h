@@ -75,3 +75,19 @@ void VantrelScriptRender::renderLines(Lexer& lexer, Next next, Visit visit) {
   mFirstLine = mScrollY / lineHeight + 1;
   mLastLine = std::max(mFirstLine, lexer.line);
 }
+
+template <class Lexer, class Next, class NameClass>
+void VantrelScriptRender::renderNames(Lexer& lexer, Next next, NameClass nameClass) {
+  auto visit = [&](const ScriptToken& t, TokenRun* run) {
+    if (!run) return false;
+    if (t.kind != TOKEN_NAME) {
+      run->tokenClass = commonClass(t);
+      return false;
+    }
+    run->tokenClass = nameClass(tokenText(t));
+    if (!run->tokenClass.empty()) return false;
+    run->tokenClass = isSymbolStarting(next(), u'(') ? u"C_Function" : u"C_Var";
+    return true;
+  };
+  renderLines(lexer, next, visit);
+}

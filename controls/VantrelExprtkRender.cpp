@@ -31,21 +31,13 @@ bool isGridStrName(std::u16string_view name) {
 
 void VantrelExprtkRender::render(const std::u16string& text) {
   ExprtkLexer lexer(text.data(), text.size());
-  auto visit = [&](const ScriptToken& t, TokenRun* run) {
-    if (!run) return false;
-    if (t.kind != TOKEN_NAME) {
-      run->tokenClass = commonClass(t);
-      return false;
-    }
-    const std::u16string name = tokenText(t);
-    if (hasKey(name)) run->tokenClass = name;
-    else if (isGridDataName(name)) run->tokenClass = u"C_GridDataVar";
-    else if (isGridStrName(name)) run->tokenClass = u"C_GridStrVar";
-    if (!run->tokenClass.empty()) return false;
-    // No "C_Function" row in the exprtk table: calls are drawn in the fallback colour.
-    run->tokenClass = isSymbolStarting(lexer.next(), u'(') ? u"C_Function" : u"C_Var";
-    return true;
-  };
-  renderLines(
-      lexer, [&] { return lexer.next(); }, visit);
+  // No "C_Function" row in the exprtk table: calls are drawn in the fallback colour.
+  renderNames(
+      lexer, [&] { return lexer.next(); },
+      [&](const std::u16string& name) -> std::u16string {
+        if (hasKey(name)) return name;
+        if (isGridDataName(name)) return u"C_GridDataVar";
+        if (isGridStrName(name)) return u"C_GridStrVar";
+        return {};
+      });
 }

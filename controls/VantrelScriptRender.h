@@ -92,6 +92,12 @@ class VantrelScriptRender {
   // has read the next token as a look-ahead; that token (lexer.cur) is visited next.
   template <class Lexer, class Next, class Visit>
   void renderLines(Lexer& lexer, Next next, Visit visit);
+  // renderLines for a language whose names are told apart by the name and the tokens
+  // before it: nameClass(name) gives a name's class, or nothing, and a name given nothing
+  // is a call ("C_Function") when the next token starts with '(', else a variable
+  // ("C_Var"). Every other token takes its commonClass.
+  template <class Lexer, class Next, class NameClass>
+  void renderNames(Lexer& lexer, Next next, NameClass nameClass);
 
   // The state the class rules have accumulated over the lines above the current token, to
   // and from a resume point (the base keeps none).
