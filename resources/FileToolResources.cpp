@@ -1,5 +1,7 @@
 #include "resources/FileToolResources.h"
 
+#include <utility>
+
 #include "platform/controls/Controls.h"
 #include "platform/controls/commctrl.h"
 #include "platform/resources/Resources.h"
@@ -102,8 +104,7 @@ Dialog aboutDialog() {
 
 void registerFileToolResources() {
   static bool done = false;
-  if (done) return;
-  done = true;
+  if (std::exchange(done, true)) return;
   platform::resources::Table table;
   table.dialogs.push_back(mergeDialog());
   table.dialogs.push_back(splitDialog());

@@ -1,5 +1,7 @@
 #include "resources/GridFindResources.h"
 
+#include <utility>
+
 #include "platform/controls/Controls.h"
 #include "platform/resources/Resources.h"
 #include "platform/windows.h"
@@ -119,8 +121,7 @@ Dialog deleteDuplicatesDialog() {
 
 void registerFindFilterResources() {
   static bool done = false;
-  if (done) return;
-  done = true;
+  if (std::exchange(done, true)) return;
   platform::resources::Table table;
   table.dialogs.push_back(findDialog());
   table.dialogs.push_back(replaceDialog());

@@ -1,6 +1,7 @@
 #include "resources/GridResources.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/controls/Controls.h"
@@ -112,8 +113,7 @@ Icon filterIcon(WORD id, bool pressed, bool filtering) {
 
 void registerGridResources() {
   static bool done = false;
-  if (done) return;
-  done = true;
+  if (std::exchange(done, true)) return;
   platform::resources::Table table;
   table.menus.push_back(contextMenu());
   table.dialogs.push_back(outputDialog());

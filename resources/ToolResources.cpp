@@ -1,5 +1,7 @@
 #include "resources/ToolResources.h"
 
+#include <utility>
+
 #include "platform/controls/Controls.h"
 #include "platform/resources/Resources.h"
 #include "platform/windows.h"
@@ -112,8 +114,7 @@ Dialog classifySaveDialog() {
 
 void registerToolResources() {
   static bool done = false;
-  if (done) return;
-  done = true;
+  if (std::exchange(done, true)) return;
   static const WORD dedupeCombos[5] = {IDC_DEDUPE_SOURCE, IDC_DEDUPE_LOOKUP, IDC_DEDUPE_MATCH1, IDC_DEDUPE_MATCH2,
                                        IDC_DEDUPE_MATCH3};
   static const WORD dedupePicks[5] = {IDC_DEDUPE_SOURCE_PICK, IDC_DEDUPE_LOOKUP_PICK, IDC_DEDUPE_MATCH1_PICK,

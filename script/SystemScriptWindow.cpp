@@ -1,6 +1,7 @@
 #include "script/SystemScriptWindow.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "commands/GridOps.h"
@@ -22,8 +23,7 @@ void closeWindow(SystemScriptWindow* w) {
 
 void registerSystemScriptDialog() {
   static bool done = false;
-  if (done) return;
-  done = true;
+  if (std::exchange(done, true)) return;
   platform::resources::Dialog d;
   d.id = IDD_SYSTEM_SCRIPT;
   d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_CENTER;
