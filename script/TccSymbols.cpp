@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <string>
 
 #include "platform/CodePage.h"
@@ -97,67 +98,65 @@ void getString(char** out) {
 }
 
 // ---- maps ----
-void createMap() {
-  host().mIntMap.clear();
-  host().mIntIter = host().mIntMap.end();
+// The int map and the double map of the record work alike, each with the iterator that
+// its walk (getMap, getDoubleMap) hands the entries out with.
+template <class T>
+using ValueMap = std::map<std::string, T>;
+
+template <class T>
+void clearMap(ValueMap<T>& map, typename ValueMap<T>::iterator& iter) {
+  map.clear();
+  iter = map.end();
 }
-void appendMap(const char* key, int value) {
-  if (key) host().mIntMap[key] = value;
+template <class T>
+void putValue(ValueMap<T>& map, const char* key, T value) {
+  if (key) map[key] = value;
 }
-void createMapIter() { host().mIntIter = host().mIntMap.begin(); }
-void getMapValue(const char* key, int* out) {
+// A key's value, added as 0 when the map does not hold it.
+template <class T>
+void readValue(ValueMap<T>& map, const char* key, T* out) {
   if (!key) return;
-  int value = host().mIntMap[key];
+  T value = map[key];
   if (out) *out = value;
 }
+// Sets *k and *v to the entry at `it`; 1.
+template <class T>
+int handOutEntry(typename ValueMap<T>::iterator it, char** k, T* v) {
+  *k = const_cast<char*>(it->first.c_str());
+  *v = it->second;
+  return 1;
+}
+// The entry at `iter`, then `iter` moved on; 0 at the end.
+template <class T>
+int walkMap(ValueMap<T>& map, typename ValueMap<T>::iterator& iter, char** k, T* v) {
+  if (!k || !v || iter == map.end()) return 0;
+  return handOutEntry(iter++, k, v);
+}
+
+void createMap() { clearMap(host().mIntMap, host().mIntIter); }
+void appendMap(const char* key, int value) { putValue(host().mIntMap, key, value); }
+void createMapIter() { host().mIntIter = host().mIntMap.begin(); }
+void getMapValue(const char* key, int* out) { readValue(host().mIntMap, key, out); }
 int getMapPrev(const char* key, char** k, int* v) {
   if (!key || !k || !v) return 0;
   auto& map = host().mIntMap;
   auto it = map.find(key);
   if (it == map.end() || it == map.begin()) return 0;
-  --it;
-  *k = const_cast<char*>(it->first.c_str());
-  *v = it->second;
-  return 1;
+  return handOutEntry(--it, k, v);
 }
 int getMapNext(const char* key, char** k, int* v) {
   if (!key || !k || !v) return 0;
   auto& map = host().mIntMap;
   auto it = map.find(key);
   if (it == map.end() || ++it == map.end()) return 0;
-  *k = const_cast<char*>(it->first.c_str());
-  *v = it->second;
-  return 1;
+  return handOutEntry(it, k, v);
 }
-int getMap(char** k, int* v) {
-  auto& h = host();
-  if (!k || !v || h.mIntIter == h.mIntMap.end()) return 0;
-  *k = const_cast<char*>(h.mIntIter->first.c_str());
-  *v = h.mIntIter->second;
-  ++h.mIntIter;
-  return 1;
-}
-void createDoubleMap() {
-  host().mDoubleMap.clear();
-  host().mDoubleIter = host().mDoubleMap.end();
-}
-void appendDoubleMap(const char* key, double value) {
-  if (key) host().mDoubleMap[key] = value;
-}
+int getMap(char** k, int* v) { return walkMap(host().mIntMap, host().mIntIter, k, v); }
+void createDoubleMap() { clearMap(host().mDoubleMap, host().mDoubleIter); }
+void appendDoubleMap(const char* key, double value) { putValue(host().mDoubleMap, key, value); }
 void createDoubleMapIter() { host().mDoubleIter = host().mDoubleMap.begin(); }
-void getDoubleMapValue(const char* key, double* out) {
-  if (!key) return;
-  double value = host().mDoubleMap[key];
-  if (out) *out = value;
-}
-int getDoubleMap(char** k, double* v) {
-  auto& h = host();
-  if (!k || !v || h.mDoubleIter == h.mDoubleMap.end()) return 0;
-  *k = const_cast<char*>(h.mDoubleIter->first.c_str());
-  *v = h.mDoubleIter->second;
-  ++h.mDoubleIter;
-  return 1;
-}
+void getDoubleMapValue(const char* key, double* out) { readValue(host().mDoubleMap, key, out); }
+int getDoubleMap(char** k, double* v) { return walkMap(host().mDoubleMap, host().mDoubleIter, k, v); }
 
 // ---- files ----
 // Saves `data` as the whole file: 1 when every byte reached the disk and the file took
