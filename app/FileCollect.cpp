@@ -10,24 +10,20 @@
 
 void collectDataFiles(const std::u16string& folder, std::vector<std::u16string>& out,
                       const std::u16string& extensions) {
-  WIN32_FIND_DATAW data;
-  const std::u16string pattern = folder + u"/*";
-  HANDLE search = FindFirstFileW(pattern.c_str(), &data);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
+  forEachFound(folder, u"*", [&](const WIN32_FIND_DATAW& data) {
     const std::u16string name = data.cFileName;
-    if (name == u"." || name == u"..") continue;
+    if (name == u"." || name == u"..") return true;
     const std::u16string path = folder + u"/" + name;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       // A link to a folder is not followed: a link to a folder above would never end.
       if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) collectDataFiles(path, out, extensions);
-      continue;
+      return true;
     }
     const size_t dot = name.rfind(u'.');
     const std::u16string ext = dot == std::u16string::npos ? u"" : toLowerWide(name.substr(dot));
     if (extensions.find(u"|" + ext + u"|") != std::u16string::npos) out.push_back(path);
-  } while (FindNextFileW(search, &data));
-  FindClose(search);
+    return true;
+  });
 }
 
 std::u16string parentFolder(const std::u16string& path) {

@@ -237,23 +237,20 @@ std::u16string overwrittenPath(const ComTask& task, const std::u16string& folder
   std::vector<std::pair<FileIdentity, const std::u16string*>> inputs;
   for (const std::u16string& input : task.mInputs)
     if (FileIdentity id; fileIdentity(input, id)) inputs.emplace_back(id, &input);
-  WIN32_FIND_DATAW data;
-  HANDLE search = FindFirstFileW((folder + u"/*").c_str(), &data);
-  if (search == INVALID_HANDLE_VALUE) return {};
   std::u16string clash;
-  do {
+  forEachFound(folder, u"*", [&](const WIN32_FIND_DATAW& data) {
     std::u16string stem;
     const std::u16string name = data.cFileName;
     const int64_t number = partNumberOf(name, stem);
     const auto owner = number > 0 ? stems.find(stem) : stems.end();
     FileIdentity id;
-    if (owner == stems.end() || !fileIdentity(folder + u"/" + name, id)) continue;
+    if (owner == stems.end() || !fileIdentity(folder + u"/" + name, id)) return true;
     const auto input = std::find_if(inputs.begin(), inputs.end(), [&](const auto& in) { return in.first == id; });
     if (input != inputs.end() &&
         number <= splitPartCount(*owner->second, task.mHeader ? task.mHeaderLines : 0, task.mByLines, task.mCount))
       clash = *input->second;
-  } while (clash.empty() && FindNextFileW(search, &data));
-  FindClose(search);
+    return clash.empty();
+  });
   return clash;
 }
 

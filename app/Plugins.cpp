@@ -4,6 +4,7 @@
 #include "grid/FileDialogs.h"
 #include "grid/Grid.h"
 #include "platform/AsciiCase.h"
+#include "platform/user/FindFile.h"
 #include "script/ScriptFile.h"
 #include "store/file/FilePath.h"
 #include "tabs/Documents.h"
@@ -29,15 +30,11 @@ HMENU scriptPopup() { return gMainWnd ? GetSubMenu(GetMenu(gMainWnd), kScriptPop
 std::u16string pluginFolder() { return programFolder() + u"/plugin"; }
 
 void scanPluginFolder(const std::u16string& folder) {
-  WIN32_FIND_DATAW data;
-  const std::u16string pattern = folder + u"/*.*";
-  HANDLE search = FindFirstFileW(pattern.c_str(), &data);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
+  forEachFound(folder, u"*.*", [](const WIN32_FIND_DATAW& data) {
     const std::u16string name = data.cFileName;
     if (!name.empty() && name[0] != u'.' && isPluginName(name)) gPlugins.push_back(name);
-  } while (FindNextFileW(search, &data));
-  FindClose(search);
+    return true;
+  });
 }
 
 void appendPluginItems(HMENU menu) {

@@ -195,6 +195,18 @@ BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* data) {
 
 BOOL FindClose(HANDLE search) { return finish(search) ? TRUE : FALSE; }
 
+void forEachFound(const std::u16string& folder, std::u16string_view pattern,
+                  const std::function<bool(const WIN32_FIND_DATAW&)>& visit) {
+  WIN32_FIND_DATAW data;
+  const std::u16string path = folder + u"/" + std::u16string(pattern);
+  HANDLE search = FindFirstFileW(path.c_str(), &data);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!visit(data)) break;
+  } while (FindNextFileW(search, &data));
+  FindClose(search);
+}
+
 intptr_t _findfirst64i32(const char* pattern, _finddata64i32_t* data) {
   if (!pattern || !data) {
     errno = EINVAL;

@@ -7,6 +7,9 @@
 // IO_REPARSE_TAG_SYMLINK in dwReserved0, as the wide calls give them.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
 
 #include "platform/FileIo.h"
 #include "platform/WinTypes.h"
@@ -31,6 +34,11 @@ struct WIN32_FIND_DATAW {
 HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data);  // INVALID_HANDLE_VALUE if none
 BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* data);       // FALSE at the end
 BOOL FindClose(HANDLE search);
+// Calls visit with each entry FindFirstFileW finds for folder + "/" + pattern ("." and
+// ".." among them when the pattern matches them), in order, until visit returns false or
+// the entries end; the search is closed before it returns.
+void forEachFound(const std::u16string& folder, std::u16string_view pattern,
+                  const std::function<bool(const WIN32_FIND_DATAW&)>& visit);
 
 constexpr unsigned _A_NORMAL = 0x00;
 constexpr unsigned _A_RDONLY = 0x01;
