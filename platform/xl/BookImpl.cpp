@@ -251,28 +251,38 @@ bool BookImpl::dateUnpack(double value, int* year, int* month, int* day, int* ho
   return true;
 }
 
+// Runs `work` on the book; true when it ended, with `error` emptied. A file error leaves
+// its text in `error`, running out of memory `outOfMemory`; false then.
+template <class Work>
+static bool caught(std::string& error, const char* outOfMemory, Work work) {
+  try {
+    work();
+    error.clear();
+    return true;
+  } catch (const FileError& e) {
+    error = e.what();
+  } catch (const std::bad_alloc&) {
+    error = outOfMemory;
+  } catch (const std::length_error&) {
+    error = outOfMemory;
+  }
+  return false;
+}
+
 bool BookImpl::load(const char16_t* path, const char16_t* /*tempFile*/) {
   reset();
   if (!path) {
     error = "no path";
     return false;
   }
-  try {
+  const bool read = caught(error, "out of memory reading the workbook", [&] {
     if (kind == FileKind::Xlsx) readXlsx(*this, nativePath(path));
     else readXls(*this, nativePath(path));
     for (auto& s : sheets) s->dirty = false;
     loadedFormats = formats.size();
-    error.clear();
-    return true;
-  } catch (const FileError& e) {
-    error = e.what();
-  } catch (const std::bad_alloc&) {
-    error = "out of memory reading the workbook";
-  } catch (const std::length_error&) {
-    error = "out of memory reading the workbook";
-  }
-  reset();
-  return false;
+  });
+  if (!read) reset();
+  return read;
 }
 
 bool BookImpl::save(const char16_t* path, bool /*useTemp*/) {
@@ -280,19 +290,10 @@ bool BookImpl::save(const char16_t* path, bool /*useTemp*/) {
     error = "no path";
     return false;
   }
-  try {
+  return caught(error, "out of memory writing the workbook", [&] {
     if (kind == FileKind::Xlsx) writeXlsx(*this, nativePath(path));
     else writeXls(*this, nativePath(path));
-    error.clear();
-    return true;
-  } catch (const FileError& e) {
-    error = e.what();
-  } catch (const std::bad_alloc&) {
-    error = "out of memory writing the workbook";
-  } catch (const std::length_error&) {
-    error = "out of memory writing the workbook";
-  }
-  return false;
+  });
 }
 
 }  // namespace xl::detail
