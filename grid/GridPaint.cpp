@@ -144,16 +144,17 @@ void CGridView::paintCorner(const Pane& pane, PaneLayout& layout) {
   mCanvas.popClip();
 }
 
-std::vector<CGridView::ColumnSpan> CGridView::columnSpans(const PaneLayout& layout, int64_t x0,
-                                                          int32_t inset) const {
-  std::vector<ColumnSpan> spans;
+std::vector<CGridView::LineSpan> CGridView::lineSpans(const PaneLayout& layout, bool rows, int64_t origin,
+                                                      int32_t inset) const {
+  std::vector<LineSpan> spans;
   int64_t sum = 0;
-  for (int32_t c = layout.firstCol; c <= layout.lastCol; ++c) {
-    const int32_t w = colWidthOf(c);
-    if (w <= 0) continue;
-    const int32_t left = static_cast<int32_t>(x0 + zoomed(sum) + 1 + inset);
-    sum += w;
-    spans.push_back({c, left, static_cast<int32_t>(x0 + zoomed(sum))});
+  const int32_t first = rows ? layout.firstRow : layout.firstCol, last = rows ? layout.lastRow : layout.lastCol;
+  for (int32_t i = first; i <= last; i = rows ? nextRow(i) : i + 1) {
+    const int32_t size = rows ? rowHeightOf(i) : colWidthOf(i);
+    if (size <= 0) continue;
+    const int32_t from = static_cast<int32_t>(origin + zoomed(sum) + 1 + inset);
+    sum += size;
+    spans.push_back({i, from, static_cast<int32_t>(origin + zoomed(sum))});
   }
   return spans;
 }
@@ -169,23 +170,24 @@ void CGridView::paintColumnHeaders(const Pane& pane, PaneLayout& layout) {
   mCanvas.fillGradient(RECT{h.left, h.top, h.right, h.bottom - 1}, k[12], k[13]);
   mCanvas.setPen(k[1], 1);
   mCanvas.drawLine(h.left, h.bottom, h.right, h.bottom);
-  const std::vector<ColumnSpan> spans = columnSpans(layout, h.left - zoomed(pane.scrollX - pane.colOffset), 0);
-  for (const ColumnSpan& sp : spans) {
-    const int state = columnState(s, sp.col);
+  const std::vector<LineSpan> cols = lineSpans(layout, false, h.left - zoomed(pane.scrollX - pane.colOffset), 0);
+  for (const LineSpan& col : cols) {
+    const int state = columnState(s, col.index);
     if (state) {
-      mCanvas.fillGradient(RECT{sp.left, h.top, sp.right, h.bottom - 1}, k[12 + 2 * state], k[13 + 2 * state]);
+      mCanvas.fillGradient(RECT{col.from, h.top, col.to, h.bottom - 1}, k[12 + 2 * state], k[13 + 2 * state]);
       mCanvas.setPen(k[1 + state], 1);
-      mCanvas.drawLine(sp.left, h.bottom, sp.right, h.bottom);
+      mCanvas.drawLine(col.from, h.bottom, col.to, h.bottom);
     } else {
       mCanvas.setPen(k[1], 1);
     }
-    mCanvas.drawLine(sp.right, h.top, sp.right, h.bottom);
+    mCanvas.drawLine(col.to, h.top, col.to, h.bottom);
   }
   mCanvas.popClip();
   mCanvas.pushClip(h);
-  for (const ColumnSpan& sp : spans) {
-    std::u16string title = sp.col == 0 ? std::u16string() : colName(sp.col - 1) + u"(" + decimal(sp.col) + u")";
-    RECT r{sp.left, h.top, sp.right + 1, h.bottom + 1};
+  for (const LineSpan& col : cols) {
+    std::u16string title = col.index == 0 ? std::u16string()
+                                          : colName(col.index - 1) + u"(" + decimal(col.index) + u")";
+    RECT r{col.from, h.top, col.to + 1, h.bottom + 1};
     DrawTextW(mCanvas.mDc, title.c_str(), static_cast<int>(title.size()), &r,
               DT_SINGLELINE | DT_VCENTER | DT_CENTER);
   }
@@ -204,14 +206,8 @@ void CGridView::paintRowHeaders(const Pane& pane, PaneLayout& layout) {
   fillBox(mCanvas, h.left, h.top, h.right - 1, h.bottom);
   mCanvas.setPen(k[1], 1);
   mCanvas.drawLine(h.right, h.top, h.right, h.bottom);
-  const int64_t y0 = h.top - zoomed(pane.scrollY - pane.rowOffset) - 1;
-  int64_t sum = 0;
-  for (int32_t r = layout.firstRow; r <= layout.lastRow; r = nextRow(r)) {
-    const int32_t ht = rowHeightOf(r);
-    if (ht <= 0) continue;
-    const int32_t top = static_cast<int32_t>(y0 + zoomed(sum) + 1);
-    sum += ht;
-    const int32_t bottom = static_cast<int32_t>(y0 + zoomed(sum));
+  for (const LineSpan& row : lineSpans(layout, true, h.top - zoomed(pane.scrollY - pane.rowOffset) - 1, 0)) {
+    const int32_t r = row.index, top = row.from, bottom = row.to;
     const int state = rowState(s, r);
     if (state) {
       mCanvas.setBrush(k[COLOR_ROWHEAD + state]);
@@ -244,24 +240,19 @@ void CGridView::paintCells(const Pane& pane, PaneLayout& layout) {
   const int32_t pad = static_cast<int32_t>(zoomed(2));
   const bool banded = mCore->mAttrs[ATTR_BANDED_ROWS].value == 0;
   // Column spans are the same on every row; the text stands `pad` in from the grid line.
-  const std::vector<ColumnSpan> spans = columnSpans(layout, x0, pad);
-  int64_t sum = 0;
-  for (int32_t r = layout.firstRow; r <= layout.lastRow; r = nextRow(r)) {
-    const int32_t ht = rowHeightOf(r);
-    if (ht <= 0) continue;
-    const int32_t t = static_cast<int32_t>(y0 + zoomed(sum) + 1);
-    sum += ht;
-    const int32_t b = static_cast<int32_t>(y0 + zoomed(sum));
+  const std::vector<LineSpan> cols = lineSpans(layout, false, x0, pad);
+  for (const LineSpan& row : lineSpans(layout, true, y0, 0)) {
+    const int32_t r = row.index, t = row.from, b = row.to;
     if (banded) {
       mCanvas.setBrush(k[(r & 1) ? COLOR_BAND_ODD : COLOR_BAND_EVEN]);
       fillBox(mCanvas, static_cast<int32_t>(x0), t, cells.right, b);
     }
-    for (const ColumnSpan& sp : spans) {
-      const int32_t c = sp.col;
+    for (const LineSpan& col : cols) {
+      const int32_t c = col.index;
       const Cell* cell = mCore->cellAt(r, c);
       const bool filterButton = mCore->mFilter.mColumns.count(cellPos(r, c)) != 0;
       if (cell->kind == CELL_TEXT && cell->value == 0 && !filterButton) continue;
-      const RECT box{sp.left, t + 1, sp.right, b};
+      const RECT box{col.from, t + 1, col.to, b};
       mCanvas.pushClip(box);
       switch (cell->kind) {
         case CELL_INT64:
@@ -308,7 +299,7 @@ void CGridView::paintCells(const Pane& pane, PaneLayout& layout) {
         int icon = column.rows.empty() ? 0 : 2;
         if (mDragState && mDrag && *mDragState == HIT_FILTER_BUTTON && mDrag->size == r && mDrag->index == c)
           icon += 1;
-        DrawIconEx(mCanvas.mDc, sp.right - 18, b - 18, mStyle->icons[icon], 17, 17, 0, nullptr, DI_NORMAL);
+        DrawIconEx(mCanvas.mDc, col.to - 18, b - 18, mStyle->icons[icon], 17, 17, 0, nullptr, DI_NORMAL);
       }
       mCanvas.popClip();
     }
@@ -323,21 +314,9 @@ void CGridView::paintGridLines(const Pane& pane, PaneLayout& layout) {
   mCanvas.pushClip(RECT{cells.left + 1, cells.top + 1, cells.right + 1, cells.bottom + 1});
   const int64_t x0 = cells.left - zoomed(pane.scrollX - pane.colOffset);
   const int64_t y0 = cells.top - zoomed(pane.scrollY - pane.rowOffset);
-  int64_t sum = 0;
-  for (int32_t r = layout.firstRow; r <= layout.lastRow; r = nextRow(r)) {
-    const int32_t ht = rowHeightOf(r);
-    if (ht <= 0) continue;
-    sum += ht;
-    const int32_t y = static_cast<int32_t>(y0 + zoomed(sum));
-    mCanvas.drawLine(cells.left, y, cells.right, y);
-  }
-  sum = 0;
-  for (int32_t c = layout.firstCol; c <= layout.lastCol; ++c) {
-    const int32_t w = colWidthOf(c);
-    if (w <= 0) continue;
-    sum += w;
-    const int32_t x = static_cast<int32_t>(x0 + zoomed(sum));
-    mCanvas.drawLine(x, cells.top, x, cells.bottom);
-  }
+  for (const LineSpan& row : lineSpans(layout, true, y0, 0))
+    mCanvas.drawLine(cells.left, row.to, cells.right, row.to);
+  for (const LineSpan& col : lineSpans(layout, false, x0, 0))
+    mCanvas.drawLine(col.to, cells.top, col.to, cells.bottom);
   mCanvas.popClip();
 }

@@ -134,13 +134,13 @@ class CGridView {
   void paintRowHeaders(const Pane& pane, PaneLayout& layout);
   void paintCells(const Pane& pane, PaneLayout& layout);
   void paintGridLines(const Pane& pane, PaneLayout& layout);
-  // The columns of a layout that have a width, each with its client left (`inset` past
-  // the grid line before it) and right (on the grid line after it); x0 is where the
-  // pane's first column would start.
-  struct ColumnSpan {
-    int32_t col, left, right;
+  // The rows (`rows`) or columns of a layout that have a size, each with its client start
+  // (`inset` past the grid line before it) and end (on the grid line after it); origin is
+  // where the pane's first row or column would start.
+  struct LineSpan {
+    int32_t index, from, to;
   };
-  std::vector<ColumnSpan> columnSpans(const PaneLayout& layout, int64_t x0, int32_t inset) const;
+  std::vector<LineSpan> lineSpans(const PaneLayout& layout, bool rows, int64_t origin, int32_t inset) const;
 
   // Z(v) and the header strip height.
   int64_t zoomed(int64_t v) const { return static_cast<int64_t>(static_cast<double>(v) * mZoom + 0.5); }
