@@ -81,6 +81,21 @@ void freeObject(GdiObject* o) {
   delete o;
 }
 
+// One colour of a DC (the text's or the background's), 0xFFFFFFFF without the DC.
+COLORREF dcColor(HDC h, uint32_t Dc::*color) {
+  Dc* dc = findDc(h);
+  return dc ? toColorref(dc->*color) : 0xFFFFFFFF;
+}
+
+// Sets one colour of a DC; the one before, 0xFFFFFFFF without the DC.
+COLORREF setDcColor(HDC h, uint32_t Dc::*color, COLORREF to) {
+  Dc* dc = findDc(h);
+  if (!dc) return 0xFFFFFFFF;
+  COLORREF old = toColorref(dc->*color);
+  dc->*color = toPixel(to);
+  return old;
+}
+
 }  // namespace
 
 void setDefaultObjects(Dc* dc) {
@@ -233,31 +248,13 @@ BOOL DeleteObject(HGDIOBJ object) {
   return TRUE;
 }
 
-COLORREF SetTextColor(HDC h, COLORREF color) {
-  Dc* dc = findDc(h);
-  if (!dc) return 0xFFFFFFFF;
-  COLORREF old = toColorref(dc->textColor);
-  dc->textColor = toPixel(color);
-  return old;
-}
+COLORREF SetTextColor(HDC h, COLORREF color) { return setDcColor(h, &Dc::textColor, color); }
 
-COLORREF GetTextColor(HDC h) {
-  Dc* dc = findDc(h);
-  return dc ? toColorref(dc->textColor) : 0xFFFFFFFF;
-}
+COLORREF GetTextColor(HDC h) { return dcColor(h, &Dc::textColor); }
 
-COLORREF SetBkColor(HDC h, COLORREF color) {
-  Dc* dc = findDc(h);
-  if (!dc) return 0xFFFFFFFF;
-  COLORREF old = toColorref(dc->bkColor);
-  dc->bkColor = toPixel(color);
-  return old;
-}
+COLORREF SetBkColor(HDC h, COLORREF color) { return setDcColor(h, &Dc::bkColor, color); }
 
-COLORREF GetBkColor(HDC h) {
-  Dc* dc = findDc(h);
-  return dc ? toColorref(dc->bkColor) : 0xFFFFFFFF;
-}
+COLORREF GetBkColor(HDC h) { return dcColor(h, &Dc::bkColor); }
 
 int SetBkMode(HDC h, int mode) {
   Dc* dc = findDc(h);
