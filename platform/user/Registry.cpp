@@ -214,6 +214,15 @@ Value* findValue(Store& s, const std::u16string& folded, LPCWSTR name) {
 
 bool keyExists(Store& s, const std::u16string& folded) { return isRootPath(folded) || s.keys.count(folded); }
 
+// The folded path of `subKey` below `key` into *path when that key exists; else
+// ERROR_INVALID_HANDLE (an unknown handle) or ERROR_FILE_NOT_FOUND. s.mutex is held.
+LSTATUS existingKey(Store& s, HKEY key, LPCWSTR subKey, std::u16string* path) {
+  std::u16string base;
+  if (!pathOf(s, key, &base)) return ERROR_INVALID_HANDLE;
+  *path = fold(join(base, subKey));
+  return keyExists(s, *path) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
 LSTATUS copyOut(const std::vector<uint8_t>& data, BYTE* out, DWORD* bytes) {
   DWORD need = static_cast<DWORD>(data.size());
   if (!out) {
@@ -293,10 +302,8 @@ LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
   if (!result) return ERROR_INVALID_PARAMETER;
   Store& s = current();
   std::lock_guard<std::mutex> lock(s.mutex);
-  std::u16string base;
-  if (!pathOf(s, key, &base)) return ERROR_INVALID_HANDLE;
-  std::u16string path = fold(join(base, subKey));
-  if (!keyExists(s, path)) return ERROR_FILE_NOT_FOUND;
+  std::u16string path;
+  if (const LSTATUS r = existingKey(s, key, subKey, &path); r != ERROR_SUCCESS) return r;
   *result = newHandle(s, path);
   return ERROR_SUCCESS;
 }
@@ -328,10 +335,8 @@ LSTATUS RegCloseKey(HKEY key) {
 LSTATUS RegQueryValueW(HKEY key, LPCWSTR subKey, LPWSTR data, LONG* dataBytes) {
   Store& s = current();
   std::lock_guard<std::mutex> lock(s.mutex);
-  std::u16string base;
-  if (!pathOf(s, key, &base)) return ERROR_INVALID_HANDLE;
-  std::u16string path = fold(join(base, subKey));
-  if (!keyExists(s, path)) return ERROR_FILE_NOT_FOUND;
+  std::u16string path;
+  if (const LSTATUS r = existingKey(s, key, subKey, &path); r != ERROR_SUCCESS) return r;
   Value* v = findValue(s, path, u"");
   std::vector<uint8_t> bytes = v ? v->data : textBytes(u"");
   if (v && v->type != REG_SZ && v->type != REG_EXPAND_SZ) return 13;  // ERROR_INVALID_DATA

@@ -88,6 +88,38 @@ TEST_F(RegistryTest, SmallBuffersAndMissingValues) {
   EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
 }
 
+// Opening a key and reading its default value find it the same way: below an open key
+// (the sub-key joined to its path), refused for a closed handle, not found when absent.
+TEST_F(RegistryTest, OpenAndDefaultValueFindTheKeyAlike) {
+  setDefault(u"Morvel.mvd.1.5\\Shell", u"Open");
+  HKEY parent = nullptr, closed = nullptr;
+  ASSERT_EQ(RegOpenKeyW(HKEY_CLASSES_ROOT, u"Morvel.mvd.1.5", &parent), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyW(HKEY_CLASSES_ROOT, u"Morvel.mvd.1.5", &closed), ERROR_SUCCESS);
+  RegCloseKey(closed);
+  struct Case {
+    const char* name;
+    HKEY key;
+    const char16_t* sub;
+    LSTATUS status;
+  } cases[] = {
+      {"below an open key", parent, u"shell", ERROR_SUCCESS},
+      {"absent below an open key", parent, u"Edit", ERROR_FILE_NOT_FOUND},
+      {"absent below a root", HKEY_CLASSES_ROOT, u"Morvel.mvd.1.5\\Edit", ERROR_FILE_NOT_FOUND},
+      {"below a closed key", closed, u"Shell", ERROR_INVALID_HANDLE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyW(c.key, c.sub, &key), c.status);
+    if (key) RegCloseKey(key);
+    WCHAR buf[16];
+    LONG bytes = sizeof buf;
+    EXPECT_EQ(RegQueryValueW(c.key, c.sub, buf, &bytes), c.status);
+    if (c.status == ERROR_SUCCESS) EXPECT_EQ(std::u16string(buf), u"Open");
+  }
+  RegCloseKey(parent);
+}
+
 TEST_F(RegistryTest, StoreSurvivesOddNames) {
   setDefault(u"odd\tname\\with\\\\gaps", u"line1\nline2\\end");
   use("other");
