@@ -131,9 +131,7 @@ void CDeleteDuplicate::moveCell(int32_t row, int32_t col, const Cell& source, in
 
 void CDeleteDuplicate::redo() {
   if (mDuplicateRows.empty()) {
-    // May fail: before any cell is written.
-    restoreCells(*mCore, mNewCells.data(), mNewCells.size(), false, mNewTexts);
-    for (const auto& [pos, value] : mNewValues) mCore->mFormulaValues[pos] = value;
+    putCells(mNewCells, mNewTexts, mNewValues);
     return;
   }
   removeRows();
@@ -142,13 +140,17 @@ void CDeleteDuplicate::redo() {
 
 void CDeleteDuplicate::undo() {
   if (mDuplicateRows.empty()) {
-    // May fail: before any cell is written.
-    restoreCells(*mCore, mOldCells.data(), mOldCells.size(), false, mOldTexts);
-    for (const auto& [pos, value] : mOldValues) mCore->mFormulaValues[pos] = value;
+    putCells(mOldCells, mOldTexts, mOldValues);
     return;
   }
   restoreRows();
   notify();
+}
+
+void CDeleteDuplicate::putCells(const std::vector<CellRecord>& cells, const TextMap& texts,
+                                const std::unordered_map<uint64_t, double>& values) {
+  restoreCells(*mCore, cells.data(), cells.size(), false, texts);
+  for (const auto& [pos, value] : values) mCore->mFormulaValues[pos] = value;
 }
 
 // Rows mode, redo: releases the removed rows' texts, then closes the rows up.

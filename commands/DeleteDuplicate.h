@@ -62,6 +62,10 @@ class CDeleteDuplicate : public iCommand {
   };
 
  private:
+  // Cells mode, redo (the new side) or undo (the old side): writes the cells and their
+  // computed values. May fail before any cell is written.
+  void putCells(const std::vector<CellRecord>& cells, const TextMap& texts,
+                const std::unordered_map<uint64_t, double>& values);
   void removeRows();
   void restoreRows();
   void releaseTexts();
