@@ -172,23 +172,15 @@ void CCText::scrollToCaret() {
   updateScrollPos();
 }
 
-bool CCText::scrollH(int32_t delta, bool redraw) {
-  if (delta == 0) return false;
-  const int32_t before = scrollX;
-  scrollX = std::clamp(scrollX + delta, 0, maxScrollX());
-  if (scrollX == before || !redraw) return false;
-  DestroyCaret();
-  InvalidateRect(hwnd, &clientRect, FALSE);
-  const POINT p = caretPoint(caret);
-  showCaret(p.x, p.y, lineHeight());
-  return true;
-}
+bool CCText::scrollH(int32_t delta, bool redraw) { return scrollBy(scrollX, maxScrollX(), delta, redraw); }
 
-bool CCText::scrollV(int32_t delta, bool redraw) {
+bool CCText::scrollV(int32_t delta, bool redraw) { return scrollBy(scrollY, maxScrollY(), delta, redraw); }
+
+bool CCText::scrollBy(int32_t& scroll, int32_t most, int32_t delta, bool redraw) {
   if (delta == 0) return false;
-  const int32_t before = scrollY;
-  scrollY = std::clamp(scrollY + delta, 0, maxScrollY());
-  if (scrollY == before || !redraw) return false;
+  const int32_t before = scroll;
+  scroll = std::clamp(scroll + delta, 0, most);
+  if (scroll == before || !redraw) return false;
   DestroyCaret();
   InvalidateRect(hwnd, &clientRect, FALSE);
   const POINT p = caretPoint(caret);

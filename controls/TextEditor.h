@@ -168,6 +168,8 @@ class CCText {
   void contentChanged();
   int32_t maxScrollX() const;
   int32_t maxScrollY() const;
+  // scrollH or scrollV: `scroll` is scrollX or scrollY, `most` its largest offset.
+  bool scrollBy(int32_t& scroll, int32_t most, int32_t delta, bool redraw);
   void setSelectionTo(size_t i);
   void clearSelection() { selection = TextSelection{}; }
   size_t lineStartOf(size_t i) const;
