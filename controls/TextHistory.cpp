@@ -231,18 +231,15 @@ void TextHistory::outdent() {
   recordBlock(lineStart, block, newBlock, sel.start - (startMoves ? 1 : 0));
 }
 
-void TextHistory::undo() {
-  if (undoList.empty()) return;
-  TextEdit record = undoList.back();
-  undoList.pop_back();
-  record.revert();
-  redoList.push_back(std::move(record));
+// Takes the last record off `from`, carries it out with `step` and puts it on `to`.
+static void moveLast(std::vector<TextEdit>& from, std::vector<TextEdit>& to, void (TextEdit::*step)()) {
+  if (from.empty()) return;
+  TextEdit record = from.back();
+  from.pop_back();
+  (record.*step)();
+  to.push_back(std::move(record));
 }
 
-void TextHistory::redo() {
-  if (redoList.empty()) return;
-  TextEdit record = redoList.back();
-  redoList.pop_back();
-  record.apply();
-  undoList.push_back(std::move(record));
-}
+void TextHistory::undo() { moveLast(undoList, redoList, &TextEdit::revert); }
+
+void TextHistory::redo() { moveLast(redoList, undoList, &TextEdit::apply); }
