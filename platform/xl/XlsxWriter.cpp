@@ -299,6 +299,19 @@ std::string workbookPartOf(const ZipReader& zip) {
   return "xl/workbook.xml";
 }
 
+// Files a new part of the workbook: the relationship `id` of `type` from the workbook to
+// `part` (named relative to `folder`, the workbook's), and the part's content type.
+void addPart(pugi::xml_node relsRoot, pugi::xml_node typesRoot, const std::string& folder, const std::string& part,
+             const std::string& id, const char* type, const char* content) {
+  pugi::xml_node rel = relsRoot.append_child((prefixOf(relsRoot) + "Relationship").c_str());
+  rel.append_attribute("Id") = id.c_str();
+  rel.append_attribute("Type") = type;
+  rel.append_attribute("Target") = part.substr(folder.size()).c_str();
+  pugi::xml_node o = typesRoot.append_child((prefixOf(typesRoot) + "Override").c_str());
+  o.append_attribute("PartName") = ("/" + part).c_str();
+  o.append_attribute("ContentType") = content;
+}
+
 // Writes the formats made since the load into the package's styles part: a
 // cell format each, appended to its cellXfs (whose count follows); a package
 // without a styles part gets one. True when the relationships and content
@@ -319,13 +332,7 @@ bool addFormats(const BookImpl& book, const ZipReader& zip, const std::string& w
     for (pugi::xml_node rel : relsRoot.children()) ids.insert(rel.attribute("Id").value());
     std::string id = "rIdStyles";
     while (ids.count(id)) id += "1";
-    pugi::xml_node rel = relsRoot.append_child((prefixOf(relsRoot) + "Relationship").c_str());
-    rel.append_attribute("Id") = id.c_str();
-    rel.append_attribute("Type") = kStylesType;
-    rel.append_attribute("Target") = part.substr(folder.size()).c_str();
-    pugi::xml_node o = typesRoot.append_child((prefixOf(typesRoot) + "Override").c_str());
-    o.append_attribute("PartName") = ("/" + part).c_str();
-    o.append_attribute("ContentType") = kStylesContent;
+    addPart(relsRoot, typesRoot, folder, part, id, kStylesType, kStylesContent);
     edits.addedTexts[part] = newStylesPart(book);
     return true;
   }
@@ -421,13 +428,7 @@ PackageEdits planEdits(const BookImpl& book, const ZipReader& zip) {
       e.append_attribute("name") = wideToUtf8(s->name).c_str();
       e.append_attribute("sheetId") = ++maxId;
       e.append_attribute((r + "id").c_str()) = id.c_str();
-      pugi::xml_node rel = relsRoot.append_child((prefixOf(relsRoot) + "Relationship").c_str());
-      rel.append_attribute("Id") = id.c_str();
-      rel.append_attribute("Type") = kWorksheetType;
-      rel.append_attribute("Target") = part.substr(folder.size()).c_str();
-      pugi::xml_node o = typesRoot.append_child((prefixOf(typesRoot) + "Override").c_str());
-      o.append_attribute("PartName") = ("/" + part).c_str();
-      o.append_attribute("ContentType") = kWorksheetContent;
+      addPart(relsRoot, typesRoot, folder, part, id, kWorksheetType, kWorksheetContent);
     }
     edits.replaced[workbookPart] = saveXml(wb);
     changed = true;

@@ -374,6 +374,42 @@ print(ws["A1"].value, ws["B1"].value, ws["A6"].value, ws.column_dimensions["A"].
   EXPECT_EQ(out, "b'<x:worksheet'\nplain bold and plain added 30.0\n");
 }
 
+// A sheet and a format added to a package that had no styles part: each new part gets
+// its relationship from the workbook and its content type.
+TEST(XlsxWrite, SaveIntoHandMadePackageFilesItsNewParts) {
+  XL_REQUIRE_ORACLE("openpyxl");
+  std::string path = scratch("hand_parts.xlsx");
+  ASSERT_TRUE(runPython(handMadeScript(path)));
+  {
+    BookPtr b(loadXlsx(path));
+    Sheet* s = b->addSheet(u"Added");
+    ASSERT_NE(s, nullptr);
+    xl::Format* day = b->addFormat();
+    ASSERT_TRUE(day && day->setNumFormat(14));
+    ASSERT_TRUE(s->writeNum(0, 0, 45139.0, day));
+    ASSERT_TRUE(b->save(u16(path).c_str(), true)) << b->errorMessage();
+  }
+  std::string out;
+  ASSERT_TRUE(runPython(R"(
+import openpyxl, zipfile
+z = zipfile.ZipFile(")" + path +
+                            R"(")
+types = z.read("[Content_Types].xml").decode()
+rels = z.read("xl/_rels/workbook.xml.rels").decode()
+for part, kind in [("xl/styles.xml", "styles"), ("xl/worksheets/sheet1.xml", "worksheet")]:
+    print(part, 'PartName="/%s" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.%s+xml"' % (part, kind) in types,
+          'relationships/%s" Target="%s"' % (kind, part[3:]) in rels)
+wb = openpyxl.load_workbook(")" +
+                            path +
+                            R"(")
+print(wb.sheetnames, repr(wb["Added"]["A1"].value))
+)",
+                        &out));
+  EXPECT_EQ(out,
+            "xl/styles.xml True True\nxl/worksheets/sheet1.xml True True\n"
+            "['Hand', 'Added'] datetime.datetime(2023, 8, 1, 0, 0)\n");
+}
+
 TEST(XlsxWrite, UnchangedBookSavesTheSamePackage) {
   XL_REQUIRE_ORACLE("openpyxl");
   std::string original = scratch("same.xlsx"), saved = scratch("same_saved.xlsx");
