@@ -2,10 +2,9 @@
 #include "platform/user/DropFiles.h"
 
 #include <algorithm>
-#include <mutex>
-#include <unordered_set>
 
 #include "platform/user/Constants.h"
+#include "platform/user/LiveHandles.h"
 #include "platform/user/Message.h"
 #include "platform/user/Window.h"
 
@@ -16,22 +15,12 @@ struct Drop {
   POINT point;
 };
 
-struct Drops {
-  std::mutex mutex;
-  std::unordered_set<Drop*> live;
-};
-
-Drops& drops() {
-  static auto* d = new Drops;
+platform::LiveHandles<Drop>& drops() {
+  static auto* d = new platform::LiveHandles<Drop>;
   return *d;
 }
 
-Drop* find(HDROP h) {
-  Drops& d = drops();
-  std::lock_guard<std::mutex> lock(d.mutex);
-  auto* drop = reinterpret_cast<Drop*>(h);
-  return d.live.count(drop) ? drop : nullptr;
-}
+Drop* find(HDROP h) { return drops().find(h); }
 
 }  // namespace
 
@@ -61,21 +50,12 @@ BOOL DragQueryPoint(HDROP h, POINT* point) {
   return TRUE;
 }
 
-void DragFinish(HDROP h) {
-  Drops& d = drops();
-  std::lock_guard<std::mutex> lock(d.mutex);
-  auto* drop = reinterpret_cast<Drop*>(h);
-  if (d.live.erase(drop)) delete drop;
-}
+void DragFinish(HDROP h) { drops().finish(h); }
 
 namespace platform {
 
 HDROP makeDrop(const std::vector<std::u16string>& paths, POINT clientPoint) {
-  auto* drop = new Drop{paths, clientPoint};
-  Drops& d = drops();
-  std::lock_guard<std::mutex> lock(d.mutex);
-  d.live.insert(drop);
-  return reinterpret_cast<HDROP>(drop);
+  return reinterpret_cast<HDROP>(drops().add(new Drop{paths, clientPoint}));
 }
 
 HWND dropTargetAt(POINT screen) {

@@ -7,15 +7,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <mutex>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/AsciiCase.h"
 #include "platform/CodePage.h"
 #include "platform/FileIo.h"
 #include "platform/user/Constants.h"
+#include "platform/user/LiveHandles.h"
 #include "platform/user/Window.h"
 
 namespace {
@@ -34,13 +33,8 @@ struct Search {
   size_t next = 0;
 };
 
-struct Searches {
-  std::mutex mutex;
-  std::unordered_set<Search*> live;
-};
-
-Searches& searches() {
-  static auto* s = new Searches;
+platform::LiveHandles<Search>& searches() {
+  static auto* s = new platform::LiveHandles<Search>;
   return *s;
 }
 
@@ -112,28 +106,12 @@ std::vector<Entry> enumerate(const std::u16string& pattern, DWORD* error) {
 Search* start(const std::u16string& pattern, DWORD* error) {
   auto entries = enumerate(pattern, error);
   if (entries.empty()) return nullptr;
-  auto* s = new Search{std::move(entries), 0};
-  Searches& all = searches();
-  std::lock_guard<std::mutex> lock(all.mutex);
-  all.live.insert(s);
-  return s;
+  return searches().add(new Search{std::move(entries), 0});
 }
 
-Search* live(void* handle) {
-  Searches& all = searches();
-  std::lock_guard<std::mutex> lock(all.mutex);
-  auto* s = static_cast<Search*>(handle);
-  return all.live.count(s) ? s : nullptr;
-}
+Search* live(void* handle) { return searches().find(handle); }
 
-bool finish(void* handle) {
-  Searches& all = searches();
-  std::lock_guard<std::mutex> lock(all.mutex);
-  auto* s = static_cast<Search*>(handle);
-  if (!all.live.erase(s)) return false;
-  delete s;
-  return true;
-}
+bool finish(void* handle) { return searches().finish(handle); }
 
 FILETIME fileTime(int64_t seconds) {
   uint64_t t = static_cast<uint64_t>(seconds + 11644473600LL) * 10000000ULL;
