@@ -94,10 +94,12 @@ PyObject* set_progress(PyObject*, PyObject* args) {
   host().showProgress(percent);
   return one();
 }
-PyObject* save_as(PyObject*, PyObject* args) {
+// save_as and newFile: the slot's own result for a path.
+template <PathIntFn PythonHost::*slot>
+PyObject* pathCall(PyObject*, PyObject* args) {
   const char* path;
   if (!PyArg_ParseTuple(args, "s", &path) || !live()) return nullptr;
-  return Py_BuildValue("i", host().saveDocumentAs(path));
+  return Py_BuildValue("i", (host().*slot)(path));
 }
 template <IntFn PythonHost::*slot>
 PyObject* count(PyObject*, PyObject*) {
@@ -143,11 +145,6 @@ PyObject* resize1(PyObject*, PyObject* args) {
   host().resizeTable(table, rows, cols);
   return one();
 }
-PyObject* newFile(PyObject*, PyObject* args) {
-  const char* path;
-  if (!PyArg_ParseTuple(args, "s", &path) || !live()) return nullptr;
-  return Py_BuildValue("i", host().createFile(path));
-}
 template <AreaFn PythonHost::*slot>
 PyObject* area(PyObject*, PyObject* args) {
   const char* number;
@@ -186,7 +183,7 @@ PyMethodDef kMethods[] = {
     {"set1_", checked<set1_>, METH_VARARGS, "Morvel command:set_."},
     {"save", checked<save>, METH_VARARGS, "Morvel command:save."},
     {"set_progress", checked<set_progress>, METH_VARARGS, "Morvel command:set_progress."},
-    {"save_as", checked<save_as>, METH_VARARGS, "Morvel command:save_as."},
+    {"save_as", checked<pathCall<&PythonHost::saveDocumentAs>>, METH_VARARGS, "Morvel command:save_as."},
     {"get_row_count", checked<count<&PythonHost::rowCount>>, METH_VARARGS, "Morvel command:get_row_count."},
     {"get_col_count", checked<count<&PythonHost::colCount>>, METH_VARARGS, "Morvel command:get_col_count."},
     {"get_selected_row", checked<count<&PythonHost::selectedRow>>, METH_VARARGS,
@@ -201,7 +198,7 @@ PyMethodDef kMethods[] = {
     {"sort", checked<pair<&PythonHost::sortSelection>>, METH_VARARGS, "Morvel command:sort."},
     {"saveAs1", checked<saveAs1>, METH_VARARGS, "Morvel command:saveAs1."},
     {"resize1", checked<resize1>, METH_VARARGS, "Morvel command:resize1."},
-    {"newFile", checked<newFile>, METH_VARARGS, "Morvel command:newFile."},
+    {"newFile", checked<pathCall<&PythonHost::createFile>>, METH_VARARGS, "Morvel command:newFile."},
     {"PhoneArea", checked<area<&PythonHost::phoneArea>>, METH_VARARGS, "Morvel command:PhoneArea."},
     {"IdCardArea", checked<area<&PythonHost::idCardArea>>, METH_VARARGS, "Morvel command:IdCardArea."},
     {"PostCodeArea", checked<PostCodeArea>, METH_VARARGS, "Morvel command:PostCodeArea."},
