@@ -223,6 +223,16 @@ LSTATUS existingKey(Store& s, HKEY key, LPCWSTR subKey, std::u16string* path) {
   return keyExists(s, *path) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
+// Makes the key `subKey` below `key` and every key on the way, its path as written into
+// *display; ERROR_INVALID_HANDLE (nothing made) for an unknown handle. s.mutex is held.
+LSTATUS madeKey(Store& s, HKEY key, LPCWSTR subKey, std::u16string* display) {
+  std::u16string base;
+  if (!pathOf(s, key, &base)) return ERROR_INVALID_HANDLE;
+  *display = displayPath(s, key, subKey);
+  createPath(s, *display);
+  return ERROR_SUCCESS;
+}
+
 LSTATUS copyOut(const std::vector<uint8_t>& data, BYTE* out, DWORD* bytes) {
   DWORD need = static_cast<DWORD>(data.size());
   if (!out) {
@@ -316,10 +326,8 @@ LSTATUS RegCreateKeyW(HKEY key, LPCWSTR subKey, PHKEY result) {
   if (!result) return ERROR_INVALID_PARAMETER;
   Store& s = current();
   std::lock_guard<std::mutex> lock(s.mutex);
-  std::u16string base;
-  if (!pathOf(s, key, &base)) return ERROR_INVALID_HANDLE;
-  std::u16string display = displayPath(s, key, subKey);
-  createPath(s, display);
+  std::u16string display;
+  if (const LSTATUS r = madeKey(s, key, subKey, &display); r != ERROR_SUCCESS) return r;
   save(s);
   *result = newHandle(s, fold(display));
   return ERROR_SUCCESS;
@@ -363,10 +371,8 @@ LSTATUS RegSetValueW(HKEY key, LPCWSTR subKey, DWORD type, LPCWSTR data, DWORD) 
   {
     Store& s = current();
     std::lock_guard<std::mutex> lock(s.mutex);
-    std::u16string base;
-    if (!pathOf(s, key, &base)) return ERROR_INVALID_HANDLE;
-    std::u16string display = displayPath(s, key, subKey);
-    createPath(s, display);
+    std::u16string display;
+    if (const LSTATUS r = madeKey(s, key, subKey, &display); r != ERROR_SUCCESS) return r;
     std::u16string path = fold(display);
     if (isRootPath(path)) return ERROR_ACCESS_DENIED;
     s.keys[path].values[u""] = Value{u"", REG_SZ, textBytes(data)};

@@ -120,6 +120,42 @@ TEST_F(RegistryTest, OpenAndDefaultValueFindTheKeyAlike) {
   RegCloseKey(parent);
 }
 
+// Making a key and setting a sub-key's default value make the key the same way: below an
+// open key every key on the way, and nothing for a closed handle.
+TEST_F(RegistryTest, CreateAndSetValueMakeTheKeyAlike) {
+  struct Case {
+    const char* name;
+    LSTATUS (*make)(HKEY parent, const char16_t* sub);
+  } cases[] = {
+      {"create",
+       [](HKEY parent, const char16_t* sub) {
+         HKEY key = nullptr;
+         const LSTATUS r = RegCreateKeyW(parent, sub, &key);
+         if (key) RegCloseKey(key);
+         return r;
+       }},
+      {"set value", [](HKEY parent, const char16_t* sub) { return RegSetValueW(parent, sub, REG_SZ, u"v", 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setDefault(u"Parent", u"p");
+    HKEY parent = nullptr, closed = nullptr;
+    ASSERT_EQ(RegOpenKeyW(HKEY_CLASSES_ROOT, u"Parent", &parent), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyW(HKEY_CLASSES_ROOT, u"Parent", &closed), ERROR_SUCCESS);
+    RegCloseKey(closed);
+    EXPECT_EQ(c.make(closed, u"Lost"), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(c.make(parent, u"A\\B"), ERROR_SUCCESS);
+    RegCloseKey(parent);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyW(HKEY_CLASSES_ROOT, u"Parent\\Lost", &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyW(HKEY_CLASSES_ROOT, u"Parent\\A", &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(RegOpenKeyW(HKEY_CLASSES_ROOT, u"Parent\\A\\B", &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    use(std::string("fresh ") + c.name);
+  }
+}
+
 TEST_F(RegistryTest, StoreSurvivesOddNames) {
   setDefault(u"odd\tname\\with\\\\gaps", u"line1\nline2\\end");
   use("other");
