@@ -450,22 +450,30 @@ std::pair<int32_t, int32_t> CGridView::cellAt(int64_t point, bool overHeaders) c
 
 // ---------------------------------------------------------------- scrolling
 
+int CGridView::scrollWithin(int64_t& scroll, int64_t minScroll, int32_t extent, int64_t content, int64_t d) const {
+  if (d > 0) {
+    const int64_t visible = unzoom(extent);
+    const int64_t limit = mStyle->scrollMargin + content;
+    if (scroll + visible + d > limit) d = limit - scroll - visible;
+    if (d <= 0) return 0;
+    scroll += d;
+    return 1;
+  }
+  if (d == 0 || scroll <= minScroll) return 0;
+  scroll += std::max(d, minScroll - scroll);
+  return -1;
+}
+
 void CGridView::scrollPane(Pane& pane, int64_t dx, int64_t dy) {
-  if (dx != 0 && (pane.scrollDirs & Pane::SCROLL_X)) {
-    if (dx > 0) {
-      const int64_t visible = unzoom(pane.rect.right - pane.rect.left + 1);
-      const int64_t limit = mStyle->scrollMargin + pane.contentWidth;
-      if (pane.scrollX + visible + dx > limit) dx = limit - pane.scrollX - visible;
-      if (dx > 0) {
-        pane.scrollX += dx;
-        while (pane.firstCol < colCount() && pane.colOffset + colWidthOf(pane.firstCol) < pane.scrollX) {
-          pane.colOffset += colWidthOf(pane.firstCol);
-          ++pane.firstCol;
-        }
+  if (pane.scrollDirs & Pane::SCROLL_X) {
+    const int moved =
+        scrollWithin(pane.scrollX, pane.minScrollX, pane.rect.right - pane.rect.left + 1, pane.contentWidth, dx);
+    if (moved > 0) {
+      while (pane.firstCol < colCount() && pane.colOffset + colWidthOf(pane.firstCol) < pane.scrollX) {
+        pane.colOffset += colWidthOf(pane.firstCol);
+        ++pane.firstCol;
       }
-    } else if (pane.scrollX > pane.minScrollX) {
-      dx = std::max(dx, pane.minScrollX - pane.scrollX);
-      pane.scrollX += dx;
+    } else if (moved < 0) {
       while (pane.colOffset > pane.scrollX && pane.firstCol > 0) {
         --pane.firstCol;
         pane.colOffset -= colWidthOf(pane.firstCol);
@@ -476,25 +484,18 @@ void CGridView::scrollPane(Pane& pane, int64_t dx, int64_t dy) {
       }
     }
   }
-  if (dy != 0 && (pane.scrollDirs & Pane::SCROLL_Y)) {
-    if (dy > 0) {
-      const int64_t visible = unzoom(pane.rect.bottom - pane.rect.top + 1);
-      const int64_t limit = mStyle->scrollMargin + pane.contentHeight;
-      if (pane.scrollY + visible + dy > limit) dy = limit - pane.scrollY - visible;
-      if (dy > 0) {
-        pane.scrollY += dy;
-        // The first row from firstRow on whose bottom reaches scrollY.
-        if (pane.firstRow < rowCount() && pane.rowOffset + rowHeightOf(pane.firstRow) < pane.scrollY) {
-          const int64_t base = pane.rowOffset - rowTop(pane.firstRow);
-          const int32_t row =
-              rowSums().rowAt(pane.scrollY - base - 1, [this](int32_t r) { return rowHeightOf(r); });
-          pane.firstRow = std::min(row, rowCount());
-          pane.rowOffset = base + rowTop(pane.firstRow);
-        }
+  if (pane.scrollDirs & Pane::SCROLL_Y) {
+    const int moved =
+        scrollWithin(pane.scrollY, pane.minScrollY, pane.rect.bottom - pane.rect.top + 1, pane.contentHeight, dy);
+    if (moved > 0) {
+      // The first row from firstRow on whose bottom reaches scrollY.
+      if (pane.firstRow < rowCount() && pane.rowOffset + rowHeightOf(pane.firstRow) < pane.scrollY) {
+        const int64_t base = pane.rowOffset - rowTop(pane.firstRow);
+        const int32_t row = rowSums().rowAt(pane.scrollY - base - 1, [this](int32_t r) { return rowHeightOf(r); });
+        pane.firstRow = std::min(row, rowCount());
+        pane.rowOffset = base + rowTop(pane.firstRow);
       }
-    } else if (pane.scrollY > pane.minScrollY) {
-      dy = std::max(dy, pane.minScrollY - pane.scrollY);
-      pane.scrollY += dy;
+    } else if (moved < 0) {
       // The row holding scrollY; row 0 (the headers) above row 1.
       if (pane.rowOffset > pane.scrollY && pane.firstRow > 0) {
         const int64_t base = pane.rowOffset - rowTop(pane.firstRow);

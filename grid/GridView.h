@@ -159,6 +159,10 @@ class CGridView {
   // Places the pane's firstRow at its top by the row sums, keeping what the pane shows.
   void anchorRows(Pane& pane);
   void scrollPane(Pane& pane, int64_t dx, int64_t dy);
+  // Moves one scroll offset of a pane by d: forward no further than the scroll margin
+  // past the content (`extent` client pixels of it in view), back no further than
+  // minScroll. 1 when it moved forward, -1 back, 0 when it stayed.
+  int scrollWithin(int64_t& scroll, int64_t minScroll, int32_t extent, int64_t content, int64_t d) const;
   void relayoutEnd();
   void rebuildPanes();
   void buildPanes(int32_t r, int32_t c);

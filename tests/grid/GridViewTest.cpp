@@ -43,6 +43,36 @@ TEST_F(GridTest, ColumnWidthsFollowTheStoredValueAndTheHiddenFlag) {
   EXPECT_EQ(view().colSpan(5, 5).first, 74 + 120 + 0 + 0);
 }
 
+// Each axis scrolls forward no further than the margin past its content and back no
+// further than its lowest offset, whatever the other axis does.
+TEST_F(GridTest, ScrollingStopsAtTheMarginAndTheStartOnBothAxes) {
+  struct Case {
+    const char* name;
+    int64_t dx, dy;
+    int64_t Pane::*scroll;
+    int64_t Pane::*minScroll;
+    int64_t Pane::*content;
+    LONG RECT::*from;
+    LONG RECT::*to;
+  } cases[] = {
+      {"columns", 1, 0, &Pane::scrollX, &Pane::minScrollX, &Pane::contentWidth, &RECT::left, &RECT::right},
+      {"rows", 0, 1, &Pane::scrollY, &Pane::minScrollY, &Pane::contentHeight, &RECT::top, &RECT::bottom},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Pane& pane = view().mMainPane;
+    const int64_t visible = pane.rect.*c.to - pane.rect.*c.from + 1;
+    view().scrollBy(c.dx * 1000000, c.dy * 1000000);
+    EXPECT_EQ(pane.*c.scroll, grid->mStyle.scrollMargin + pane.*c.content - visible);
+    view().scrollBy(c.dx * 1000000, c.dy * 1000000);
+    EXPECT_EQ(pane.*c.scroll, grid->mStyle.scrollMargin + pane.*c.content - visible) << "at the margin it stays";
+    view().scrollBy(-c.dx * 1000000, -c.dy * 1000000);
+    EXPECT_EQ(pane.*c.scroll, pane.*c.minScroll);
+  }
+  EXPECT_EQ(view().mMainPane.firstCol, 1);
+  EXPECT_EQ(view().mMainPane.firstRow, 1);
+}
+
 TEST_F(GridTest, RowHeaderStripWidensForLongRowNumbers) {
   EXPECT_EQ(view().rowHeaderWidth(), 34);
   sheet(300000, 5);
