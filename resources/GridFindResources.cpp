@@ -6,6 +6,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/windows.h"
 #include "resources/FindFilterIds.h"
+#include "resources/ShownItems.h"
 #include "resources/StaticId.h"
 
 namespace {
@@ -127,7 +128,5 @@ void registerFindFilterResources() {
   table.dialogs.push_back(replaceDialog());
   table.dialogs.push_back(filterPopup());
   table.dialogs.push_back(deleteDuplicatesDialog());
-  for (Dialog& d : table.dialogs)
-    for (DialogItem& item : d.items) item.style |= WS_VISIBLE;
-  platform::resources::addTable(table);
+  addTableShowingItems(table);
 }

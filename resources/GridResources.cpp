@@ -10,6 +10,7 @@
 #include "resources/GridCommandDialogs.h"
 #include "resources/GridDialogIds.h"
 #include "resources/GridIds.h"
+#include "resources/ShownItems.h"
 #include "resources/StaticId.h"
 
 namespace {
@@ -119,12 +120,9 @@ void registerGridResources() {
   table.dialogs.push_back(outputDialog());
   table.dialogs.push_back(pageDialog());
   addGridCommandDialogs(table);
-  // The controls of a template are made hidden unless their style says visible.
-  for (Dialog& d : table.dialogs)
-    for (DialogItem& item : d.items) item.style |= WS_VISIBLE;
   table.icons.push_back(filterIcon(IDI_FILTER, false, false));
   table.icons.push_back(filterIcon(IDI_FILTER_PRESSED, true, false));
   table.icons.push_back(filterIcon(IDI_FILTER_ON, false, true));
   table.icons.push_back(filterIcon(IDI_FILTER_ON_PRESSED, true, true));
-  platform::resources::addTable(table);
+  addTableShowingItems(table);
 }

@@ -5,6 +5,7 @@
 #include "platform/controls/Controls.h"
 #include "platform/resources/Resources.h"
 #include "platform/windows.h"
+#include "resources/ShownItems.h"
 #include "resources/StaticId.h"
 #include "resources/ToolIds.h"
 
@@ -133,7 +134,5 @@ void registerToolResources() {
   table.dialogs.push_back(columnSplitDialog());
   table.dialogs.push_back(columnMergeDialog());
   table.dialogs.push_back(classifySaveDialog());
-  for (Dialog& d : table.dialogs)
-    for (DialogItem& item : d.items) item.style |= WS_VISIBLE;
-  platform::resources::addTable(table);
+  addTableShowingItems(table);
 }
