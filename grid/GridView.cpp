@@ -590,23 +590,28 @@ void CGridView::setZoom(double zoom) {
   relayoutEnd();
 }
 
+// Puts a pane's first column (or row) back into a sheet of `count` of them: column 1 at
+// the start when the sheet has only the header column, the last column (at the end of
+// the content) when the first one lay past it.
+template <class Size>
+static void keepFirstInSheet(int32_t& first, int64_t& offset, int64_t& scroll, int32_t count, int64_t content,
+                             Size size) {
+  if (count <= 1) {
+    first = 1;
+    offset = scroll = 0;
+  } else if (first >= count) {
+    first = count - 1;
+    offset = scroll = content - size(count - 1);
+  }
+}
+
 void CGridView::refresh() {
   Pane& m = mMainPane;
   std::tie(m.contentWidth, m.contentHeight) = contentSize();
-  if (colCount() <= 1) {
-    m.firstCol = 1;
-    m.colOffset = m.scrollX = 0;
-  } else if (m.firstCol >= colCount()) {
-    m.firstCol = colCount() - 1;
-    m.colOffset = m.scrollX = m.contentWidth - colWidthOf(colCount() - 1);
-  }
-  if (rowCount() <= 1) {
-    m.firstRow = 1;
-    m.rowOffset = m.scrollY = 0;
-  } else if (m.firstRow >= rowCount()) {
-    m.firstRow = rowCount() - 1;
-    m.rowOffset = m.scrollY = m.contentHeight - rowHeightOf(rowCount() - 1);
-  }
+  keepFirstInSheet(m.firstCol, m.colOffset, m.scrollX, colCount(), m.contentWidth,
+                   [&](int32_t c) { return colWidthOf(c); });
+  keepFirstInSheet(m.firstRow, m.rowOffset, m.scrollY, rowCount(), m.contentHeight,
+                   [&](int32_t r) { return rowHeightOf(r); });
   // Rows that moved, appeared, went or changed height above the first row leave it where
   // the sums now put it; the view keeps showing the same rows.
   anchorRows(m);
