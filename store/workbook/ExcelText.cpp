@@ -66,21 +66,17 @@ bool styledNumberText(const xl::Book& book, NumberStyle style, double value, std
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
   if (!book.dateUnpack(value, &y, &mo, &d, &h, &mi, &s)) return false;
   std::u16string text;
-  if (style != NumberStyle::Time) {
-    appendInt(text, y);
-    text += u'-';
-    appendInt(text, mo);
-    text += u'-';
-    appendInt(text, d);
-  }
+  // The date as year-month-day and the time as hour:minute:second.
+  auto appendParts = [&text](int a, int b, int c, char16_t separator) {
+    appendInt(text, a);
+    text += separator;
+    appendInt(text, b);
+    text += separator;
+    appendInt(text, c);
+  };
+  if (style != NumberStyle::Time) appendParts(y, mo, d, u'-');
   if (style == NumberStyle::DateTime) text += u' ';
-  if (style != NumberStyle::Date) {
-    appendInt(text, h);
-    text += u':';
-    appendInt(text, mi);
-    text += u':';
-    appendInt(text, s);
-  }
+  if (style != NumberStyle::Date) appendParts(h, mi, s, u':');
   out = std::move(text);
   return true;
 }
