@@ -1,15 +1,20 @@
 // The ".mvt" document file: the sections of its layout, the checks a file must pass
 // before anything is allocated for it, and the progress arithmetic of its reader and
-// writer. The file itself is written and read by CDataCore::write, read and appendMvt.
+// writer. The file itself is written and read by CDataCore::write, read and appendMvt
+// (DocumentWrite.cpp, DocumentRead.cpp, DocumentAppend.cpp).
 //
 // Layout (little-endian): the 496-byte DocHeader; R x C cells of 10 bytes, row 0 first;
 // then pool entries to the end of the file, each key (8), L (8) and L bytes: the stored
 // bytes followed by the 8-byte reference count.
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
 #include "store/sheet/Cell.h"
+
+static_assert(std::endian::native == std::endian::little,
+              "cells and heads are written as they lie in memory, which must be little-endian");
 
 namespace docfile {
 

@@ -261,7 +261,7 @@ class CDataCore : public DataIntf, public DocHeader {
   void twoTableDuplicates(const CDataCore& source, const CDataCore& lookup, int32_t col1, int32_t col2,
                           int32_t col3);
 
-  // ---- the document file (DocumentFile.cpp) ----
+  // ---- the document file (store/document: DocumentWrite.cpp, DocumentRead.cpp, DocumentAppend.cpp) ----
   // Saves the sheet as a ".mvt" document; all = false keeps only the shown rows and the
   // texts they use. True when the whole file was written.
   bool write(const std::u16string& path, bool all);
