@@ -12,6 +12,7 @@
 # temporary folder, so that a run's time does not grow with the inputs found before); the
 # kept corpus is read only. A crash leaves crash-* in build-fuzz and fails the run: copy it into the
 # kept corpus, where the store tests (the workbook's: the platform tests) replay every file.
+# MORVEL_WERROR=ON in the environment builds with the compiler's warnings as errors.
 # Exit status 3: clang or its libFuzzer runtime is not installed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -53,7 +54,8 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S "$root/tests/store/fuzz" -B "$root/build-fuzz" -G Ninja \
-  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" >/dev/null
+  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" -DCMAKE_BUILD_TYPE=Debug -DMORVEL_WERROR="${MORVEL_WERROR:-OFF}" \
+  "${launcher[@]}" >/dev/null
 built=()
 for t in "${targets[@]}"; do built+=("${program[$t]}"); done
 cmake --build "$root/build-fuzz" -j "$(nproc)" --target "${built[@]}"

@@ -26,11 +26,12 @@ jobs=$(nproc)
 # holding them (a few minutes of running on 8 cores).
 tsan_tests='^(GridTest|PageTest|FindTest|StatisticsWorkerTest|InputDuringReadTest|FileMerge|FileSplit|FileTasks|WorkerThreads|MvtParallelRead|StringPool|LocalTexts|ReplaceSheet)[.]|^TextImport[.](ParallelRoad|ParallelAppend|ColumnsOfNewTexts|EveryRoad|PoolTablesFollow)'
 tsan_targets="store_tests commands_tests grid_tests app_tests"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Every build treats the compiler's warnings as errors.
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEL_WERROR=ON >/dev/null
 cmake --build "$root/build" -j "$jobs"
-cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORVEL_SANITIZE=ON >/dev/null
+cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORVEL_SANITIZE=ON -DMORVEL_WERROR=ON >/dev/null
 cmake --build "$root/build-asan" -j "$jobs"
-cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEL_TSAN=ON >/dev/null
+cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEL_TSAN=ON -DMORVEL_WERROR=ON >/dev/null
 cmake --build "$root/build-tsan" -j "$jobs" --target $tsan_targets
 status=0
 (cd "$root/build" && ctest --output-on-failure -j "$jobs") || status=1
@@ -41,7 +42,7 @@ status=0
 # The fuzz targets for 20 s each, side by side (their kept corpora first): a crash or a
 # hang fails the test command. Skipped without clang and libFuzzer (libclang-rt-14-dev).
 fuzz=0
-bash "$root/scripts/fuzz.sh" all 20 || fuzz=$?
+MORVEL_WERROR=ON bash "$root/scripts/fuzz.sh" all 20 || fuzz=$?
 if [[ $fuzz -eq 3 ]]; then
   echo "fuzz: skipped (clang++ or libFuzzer not installed)"
 elif [[ $fuzz -ne 0 ]]; then

@@ -211,7 +211,7 @@ struct ImportJob {
   double bytesPerRecord = 64;               // as the sample found them
   // The distinct texts the data likely holds, column by column, as the sample
   // found them (none when it had no records).
-  ColumnEstimates distinctTexts;
+  ColumnEstimates distinctTexts{};
   SpareRowLists spareRows{};
 };
 
@@ -776,7 +776,7 @@ bool sampleRecords(const ImportJob& job, uint64_t from, uint64_t limit, size_t w
   const bool big = job.kind == RowReader::KIND_UTF16BE;
   Unit delimiter = static_cast<Unit>(job.delimiter);
   if constexpr (sizeof(Unit) == 2) delimiter = big ? swap16(unitOf(job.delimiter)) : unitOf(job.delimiter);
-  auto numeric = [big](Unit u) {
+  auto numeric = [&](Unit u) {
     if constexpr (sizeof(Unit) == 2) u = big ? swap16(u) : u;
     return mayBeginNumber(static_cast<std::make_unsigned_t<Unit>>(u));
   };

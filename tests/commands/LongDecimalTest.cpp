@@ -134,7 +134,9 @@ TEST(LongDecimal, StaysTextOnEveryRoadThatTypesAField) {
     for (size_t i = 0; i < std::size(kTexts); ++i) {
       const int32_t row = int32_t(i + 1);
       EXPECT_EQ(core.cellAt(row, 1)->kind, kTexts[i].kind) << testsupport::u8(kTexts[i].text);
-      if (kTexts[i].kind == CELL_TEXT) EXPECT_EQ(core.getText(row, 1), kTexts[i].text);
+      if (kTexts[i].kind == CELL_TEXT) {
+        EXPECT_EQ(core.getText(row, 1), kTexts[i].text);
+      }
     }
   }
 }

@@ -703,7 +703,9 @@ TEST(StringPool, IndexedStageChunksOfRepeatsAreFreedAndTheirNewTextsKept) {
       EXPECT_EQ(e.count, counts[i]);
     }
     // The chunks of repeats gone; the last chunk, of new texts only, kept.
-    if (!failed) EXPECT_LT(pool.memoryBytes(), before + 2 * StringPool::STAGE_CHUNK_BYTES);
+    if (!failed) {
+      EXPECT_LT(pool.memoryBytes(), before + 2 * StringPool::STAGE_CHUNK_BYTES);
+    }
   }
 }
 

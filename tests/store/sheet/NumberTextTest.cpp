@@ -151,7 +151,9 @@ TEST(NumberKind, LongDecimalsAreNumbersExactlyWhenTheirDoubleHoldsThem) {
     const double exact = wcstod(t.c_str(), nullptr);
     const bool held = significant(shortestText(exact)) == significant(u8(t));
     ASSERT_EQ(kind == 2, held) << u8(t) << " reads back as " << shortestText(exact);
-    if (kind == 2) ASSERT_EQ(std::memcmp(&dv, &exact, 8), 0) << u8(t);
+    if (kind == 2) {
+      ASSERT_EQ(std::memcmp(&dv, &exact, 8), 0) << u8(t);
+    }
     ++(held ? numbers : texts);
   }
   EXPECT_GT(numbers, 1000);
