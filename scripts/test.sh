@@ -15,16 +15,10 @@ bash "$root/scripts/check-layers.sh"
 format_ok=1
 bash "$root/scripts/check-format.sh" || format_ok=0
 jobs=$(nproc)
-# The tests that start worker threads beside the user-interface thread: the selection
-# statistics, the paged-open row counter, the file tools' tasks, the thread fan-out, the
-# document file's parallel read, the text import's parallel road (whole files, appends,
-# columns of new texts, key collisions, pool tables that grow under it), the string
-# pool it hands its texts to and a worker's table of texts handing them over, the
-# parallel find, a read under the progress bar, and replace all, which records the
-# hits of one batch of rows while its threads scan the next.
-# They run again in the ThreadSanitizer build, which builds only the test programs
-# holding them (a few minutes of running on 8 cores).
-tsan_tests='^(GridTest|PageTest|FindTest|StatisticsWorkerTest|InputDuringReadTest|FileMerge|FileSplit|FileTasks|WorkerThreads|MvtParallelRead|StringPool|LocalTexts|ReplaceSheet)[.]|^TextImport[.](ParallelRoad|ParallelAppend|ColumnsOfNewTexts|EveryRoad|PoolTablesFollow)'
+# The tests that start worker threads beside the user-interface thread are labelled
+# "tsan" where their folders are declared (tests/CMakeLists.txt, THREADS). They run again
+# in the ThreadSanitizer build, which builds only the test programs holding them (a few
+# minutes of running on 8 cores).
 tsan_targets="store_tests commands_tests grid_tests app_tests"
 # Every build treats the compiler's warnings as errors.
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEL_WERROR=ON >/dev/null
@@ -38,7 +32,7 @@ status=0
 (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$jobs" -L sanitize) || status=1
 (cd "$root/build-tsan" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-   ctest --output-on-failure -j "$jobs" -R "$tsan_tests") || status=1
+   ctest --output-on-failure -j "$jobs" -L tsan) || status=1
 # The fuzz targets for 20 s each, side by side (their kept corpora first): a crash or a
 # hang fails the test command. Skipped without clang and libFuzzer (libclang-rt-14-dev).
 fuzz=0
