@@ -56,7 +56,7 @@ int main() {
   auto t0 = clock::now();
   bool saved = false;
   {
-    ExcelBook book(sheet, p, false, true);
+    ExcelBook book(sheet, p, BookStart::New, ExportExtent::All);
     saved = book.exportSheet(0);
     if (!saved) std::fprintf(stderr, "export failed: %s\n", book.errorText().c_str());
   }
@@ -70,7 +70,7 @@ int main() {
   bool imported = false;
   double loadSeconds = 0;
   {
-    ExcelBook book(back, p, true, true);
+    ExcelBook book(back, p, BookStart::LoadFile, ExportExtent::All);
     loadSeconds = seconds(t1);
     imported = book.importSheet(0);
     if (!imported) std::fprintf(stderr, "import failed: %s\n", book.errorText().c_str());

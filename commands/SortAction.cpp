@@ -239,9 +239,9 @@ CSortAction::CSortAction(CDataCore* core, const Selection* selection) : iCommand
 
 bool CSortAction::isEmpty() const { return mOrder.empty(); }
 
-void CSortAction::redo() { mCore->permuteRows(mRange, mOrder, true); }
+void CSortAction::redo() { mCore->permuteRows(mRange, mOrder, Permute::Forward); }
 
-void CSortAction::undo() { mCore->permuteRows(mRange, mOrder, false); }
+void CSortAction::undo() { mCore->permuteRows(mRange, mOrder, Permute::Backward); }
 
 std::string CSortAction::serialize() const {
   RecordWriter w;

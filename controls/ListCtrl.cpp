@@ -9,12 +9,6 @@
 #include "controls/ControlFont.h"
 #include "controls/ControlIcons.h"
 
-namespace {
-
-bool keyDown(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
-
-}  // namespace
-
 std::u16string ListItem2::countText() const {
   char buffer[254];
   if (amount > 1) {
@@ -214,7 +208,7 @@ void CCList::onClick() {
         if (item.selected) item.checked = checked;
     if (onCheck) onCheck(*this, clickedIndex);
   } else {
-    selectClicked(keyDown(VK_SHIFT), keyDown(VK_CONTROL));
+    selectClicked(platform::keyHeldNow(VK_SHIFT), platform::keyHeldNow(VK_CONTROL));
     if (onSelect) onSelect(*this, clickedIndex);
   }
   InvalidateRect(hwnd, nullptr, FALSE);
@@ -237,7 +231,7 @@ void CCList::onScroll(int bar, int request) {
 }
 
 void CCList::onWheel(int delta) {
-  const bool sideways = keyDown(VK_SHIFT);
+  const bool sideways = platform::keyHeldNow(VK_SHIFT);
   int32_t& offset = sideways ? scrollX : scrollY;
   const int32_t step = sideways ? wheelStepX : wheelStepY;
   const int32_t limit = sideways ? scrollLimit(contentWidth, clientWidth())

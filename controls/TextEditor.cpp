@@ -7,12 +7,6 @@
 #include "controls/ControlClass.h"
 #include "resources/MainIds.h"
 
-namespace {
-
-bool keyHeld(int vk) { return GetKeyState(vk) < 0; }
-
-}  // namespace
-
 CCText::CCText() {
   font.lfHeight = 12;
   font.lfWeight = 400;
@@ -237,13 +231,13 @@ LRESULT CALLBACK CCText::wndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     }
     case WM_HSCROLL: self->onScroll(SB_HORZ, LOWORD(wParam)); return 0;
     case WM_VSCROLL: self->onScroll(SB_VERT, LOWORD(wParam)); return 0;
-    case WM_LBUTTONDOWN: self->onLButtonDown(point, keyHeld(VK_SHIFT)); return 0;
+    case WM_LBUTTONDOWN: self->onLButtonDown(point, platform::keyHeld(VK_SHIFT)); return 0;
     case WM_MOUSEMOVE:
       if (wParam & MK_LBUTTON) self->onMouseDrag(point);
       SetCursor(LoadCursorW(nullptr, IDC_ARROW));
       return 0;
     case WM_LBUTTONUP: ReleaseCapture(); return 0;
-    case WM_LBUTTONDBLCLK: self->onDoubleClick(point, keyHeld(VK_SHIFT)); return 0;
+    case WM_LBUTTONDBLCLK: self->onDoubleClick(point, platform::keyHeld(VK_SHIFT)); return 0;
     case WM_MOUSEWHEEL: self->onMouseWheel(wParam, lParam); return 0;
     case WM_DESTROY:
     case WM_KEYUP: return 0;

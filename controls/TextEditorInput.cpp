@@ -9,8 +9,6 @@
 
 namespace {
 
-bool keyHeld(int vk) { return GetKeyState(vk) < 0; }
-
 // The closer that pairing appends to a typed opener or quote, 0 for other characters.
 char16_t closerOf(char16_t c) {
   switch (c) {
@@ -205,14 +203,14 @@ void CCText::appendText(const std::u16string& text) {
 }
 
 bool CCText::onKeyDown(WPARAM vk) {
-  const bool alt = keyHeld(VK_MENU);
+  const bool alt = platform::keyHeld(VK_MENU);
   if (cellEditorMode == 1 && !isScriptLanguage() && onCommit &&
       (((vk == VK_RETURN || vk == 10) && !alt) || vk == VK_TAB)) {
     onCommit(vk, committedText());
     return false;
   }
-  if (keyHeld(VK_CONTROL)) return onCtrlKey(vk);
-  if (keyHeld(VK_SHIFT) && onShiftKey(vk)) return true;
+  if (platform::keyHeld(VK_CONTROL)) return onCtrlKey(vk);
+  if (platform::keyHeld(VK_SHIFT) && onShiftKey(vk)) return true;
   onPlainKey(vk);
   return true;
 }
@@ -317,7 +315,7 @@ void CCText::lineMove(bool down) {
 void CCText::onPlainKey(WPARAM vk) {
   const size_t length = shownText.size();
   const bool onNoLine = caret == length && (length == 0 || shownText.back() == u'\n');
-  if (cellEditorMode == 1 && keyHeld(VK_MENU) && (vk == VK_RETURN || vk == 10)) {
+  if (cellEditorMode == 1 && platform::keyHeld(VK_MENU) && (vk == VK_RETURN || vk == 10)) {
     if (multiLine) insertText(u"\n");
     else if (onCommit) onCommit(vk, committedText());
     return;
@@ -366,7 +364,7 @@ void CCText::onTab() {
     insertText(u"\t");
     return;
   }
-  if (keyHeld(VK_SHIFT)) history.outdent();
+  if (platform::keyHeld(VK_SHIFT)) history.outdent();
   else history.indent();
   scrollToCaret();
   DestroyCaret();
@@ -384,7 +382,7 @@ bool CCText::onChar(WPARAM code) {
   } else if (code == 13 || code == 10) {
     if (multiLine) insertText(u"\n");
     else if (onCommit) onCommit(code, committedText());
-  } else if (code == 22 && keyHeld(VK_CONTROL)) {
+  } else if (code == 22 && platform::keyHeld(VK_CONTROL)) {
     paste();
   } else {
     return false;

@@ -5,8 +5,6 @@
 
 namespace {
 
-bool keyHeld(int vk) { return GetKeyState(vk) < 0; }
-
 // Codes 33 to 126 and above 128.
 bool printable(char16_t c) { return (c >= 33 && c <= 126) || c > 128; }
 
@@ -99,7 +97,7 @@ void CCText::onDoubleClick(POINT p, bool shift) {
 
 void CCText::onMouseWheel(WPARAM wParam, LPARAM lParam) {
   const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
-  if (keyHeld(VK_CONTROL)) {
+  if (platform::keyHeld(VK_CONTROL)) {
     font.lfHeight = std::max<LONG>(8, font.lfHeight + (delta >= 0 ? 2 : -2));
     canvas.setFont(font.lfHeight, font.lfFaceName);
     mLines.remeasure(shownText, canvas);
@@ -112,8 +110,8 @@ void CCText::onMouseWheel(WPARAM wParam, LPARAM lParam) {
     updateCaret();
     return;
   }
-  const bool scrolled = keyHeld(VK_SHIFT) ? scrollH(delta < 0 ? wheelStepX : -wheelStepX, true)
-                                          : scrollV(delta < 0 ? wheelStepY : -wheelStepY, true);
+  const bool scrolled = platform::keyHeld(VK_SHIFT) ? scrollH(delta < 0 ? wheelStepX : -wheelStepX, true)
+                                                    : scrollV(delta < 0 ? wheelStepY : -wheelStepY, true);
   if (!scrolled && onWheel && contentHeight < textRect.bottom - textRect.top) onWheel(wParam, lParam);
   updateScrollPos();
   DestroyCaret();

@@ -14,8 +14,6 @@
 
 namespace {
 
-bool held(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
-
 // The editor language of a cell kind, and the script kind a language writes.
 int32_t languageOf(uint8_t kind) {
   switch (kind) {
@@ -68,8 +66,9 @@ void CGrid::attachEditor() {
   mEditor.onWheel = [this](WPARAM wParam, LPARAM lParam) { editorWheel(wParam, lParam); };
 }
 
-void CGrid::beginEdit(bool byTyping) {
+void CGrid::beginEdit(EditStart start) {
   if (!mEditor.hwnd) return;
+  const bool byTyping = start == EditStart::Typing;
   const Range range = mSelection.toRange(mCore);
   const int32_t row = range.top, col = range.left;
   mView.scrollToCell(cellPos(row, col));
@@ -122,7 +121,7 @@ void CGrid::commitEdit(uint64_t key, const std::u16string& text) {
   if (!mOps.editLocked()) {
     guarded([&] {
       auto command = std::make_unique<CCellAction>(&mCore, &mSelection);
-      const bool series = held(VK_CONTROL);  // Ctrl held at the commit fills a series
+      const bool series = platform::keyHeldNow(VK_CONTROL);  // Ctrl held at the commit fills a series
       switch (language) {
         case TEXT_EXPRTK: command->fillScript(text, CELL_EXPRTK, series); break;
         case TEXT_C: command->fillScript(text, CELL_TCC, series); break;
@@ -150,7 +149,7 @@ void CGrid::cancelEdit() {
 void CGrid::editorWheel(WPARAM wParam, LPARAM) {
   const bool up = static_cast<int32_t>(static_cast<uint32_t>(wParam)) > 0;
   const int64_t amount = up ? -mStyle.wheelStep : mStyle.wheelStep;
-  if (held(VK_SHIFT)) mView.scrollBy(amount, 0);
+  if (platform::keyHeldNow(VK_SHIFT)) mView.scrollBy(amount, 0);
   else mView.scrollBy(0, amount);
   invalidate();
   const RECT r = mView.selectionRect(mSelection);
@@ -161,8 +160,8 @@ void CGrid::editorWheel(WPARAM wParam, LPARAM) {
 }
 
 void CGrid::onChar(WPARAM wParam, LPARAM lParam) {
-  if (!(wParam > 32 || wParam == 8) || held(VK_CONTROL) || held(VK_MENU)) return;
-  beginEdit(true);
+  if (!(wParam > 32 || wParam == 8) || platform::keyHeldNow(VK_CONTROL) || platform::keyHeldNow(VK_MENU)) return;
+  beginEdit(EditStart::Typing);
   PostMessageW(mEditor.hwnd, WM_CHAR, wParam, lParam);
   mEditor.updateCaret();
 }
@@ -180,7 +179,7 @@ void CGrid::onImeStartComposition() {
 }
 
 void CGrid::onImeEndComposition(WPARAM wParam, LPARAM lParam) {
-  beginEdit(true);
+  beginEdit(EditStart::Typing);
   PostMessageW(mEditor.hwnd, WM_IME_ENDCOMPOSITION, wParam, lParam);
 }
 

@@ -41,6 +41,13 @@ constexpr WPARAM GRID_OPEN_FILTER = 5;   // open the column filter popup
 constexpr UINT WM_PAGE_COUNTING = WM_USER + 2;
 constexpr UINT WM_PAGE_COUNTED = WM_USER + 3;
 
+// What resetViewState drops besides the undo history, selection and view: frozen panes,
+// zoom and scroll too (a new sheet), or not (an append).
+enum class ViewReset { KeepPanes, DropPanes };
+// How the in-place editor starts: empty over the whole block, as typing starts it, or
+// over the cell with its text.
+enum class EditStart { Typing, CellText };
+
 // Selection callback: the grid window and the selection's Range in the RECT's members
 // (top, left, bottom, right in that order).
 using SelectFn = std::function<void(HWND, RECT)>;
@@ -132,9 +139,9 @@ class CGrid {
   // them), after its pending edits went in; nothing asked otherwise. Yes saves, No goes on;
   // false for Cancel and for a save that failed or whose dialog was cancelled.
   bool askToSave(bool marked);
-  // Resets after a whole new sheet: undo emptied, selection (1, 1), view reset; `panes`
+  // Resets after a whole new sheet: undo emptied, selection (1, 1), view reset; DropPanes
   // also drops frozen panes, zoom and scroll (not for append).
-  void resetViewState(bool panes);
+  void resetViewState(ViewReset reset);
   // Refuses (with a message) to save a page over the very file it came from.
   bool refusePageTarget(const std::u16string& path);
   // Save As (all) and Save filtered (visible only) to `path`; the document keeps its path,
@@ -194,8 +201,8 @@ class CGrid {
   // Creates the hidden in-place editor and makes the output dialog a child of the grid;
   // sets the title.
   void attachEditor();
-  // Shows the editor over the selection; byTyping starts it empty over the whole block.
-  void beginEdit(bool byTyping);
+  // Shows the editor over the selection (Typing: empty over the whole block).
+  void beginEdit(EditStart start);
   // The editor hands its text over (key: the commit key, or the window taking the focus).
   void commitEdit(uint64_t key, const std::u16string& text);
   // The output window, a child of the grid window, within the grid's client area: a

@@ -12,6 +12,7 @@
 #include "grid/FileDialogs.h"
 #include "grid/Grid.h"
 #include "grid/GridDialogs.h"
+#include "platform/DecimalText.h"
 #include "platform/controls/Controls.h"
 #include "platform/windows.h"
 #include "resources/GridDialogIds.h"
@@ -27,11 +28,6 @@ std::u16string fieldText(HWND dialog, int id, int limit) {
   std::vector<char16_t> buffer(static_cast<size_t>(limit) + 1, 0);
   GetDlgItemTextW(dialog, id, buffer.data(), limit + 1);
   return buffer.data();
-}
-
-std::u16string decimal(int64_t v) {
-  const std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
 }
 
 enum class FieldNumber { None, OutOfRange, Ok };
@@ -123,8 +119,10 @@ INT_PTR CALLBACK tableSizeDialogProc(HWND dialog, UINT message, WPARAM wParam, L
       SetWindowLongPtrW(dialog, GWLP_USERDATA, lParam);
       const auto* grid = reinterpret_cast<const CGrid*>(lParam);
       if (grid) {
-        SetDlgItemTextW(dialog, IDC_SIZE_ROWS, decimal(static_cast<int64_t>(grid->mCore.mRowCount)).c_str());
-        SetDlgItemTextW(dialog, IDC_SIZE_COLS, decimal(static_cast<int64_t>(grid->mCore.mColCount)).c_str());
+        SetDlgItemTextW(dialog, IDC_SIZE_ROWS,
+                        platform::decimal(static_cast<int64_t>(grid->mCore.mRowCount)).c_str());
+        SetDlgItemTextW(dialog, IDC_SIZE_COLS,
+                        platform::decimal(static_cast<int64_t>(grid->mCore.mColCount)).c_str());
       }
       return TRUE;
     }

@@ -9,6 +9,7 @@
 #include "grid/Grid.h"
 #include "grid/GridStats.h"
 #include "grid/ReadSettings.h"
+#include "platform/DecimalText.h"
 #include "platform/FileIo.h"
 #include "platform/windows.h"
 #include "script/SystemScriptWindow.h"
@@ -16,21 +17,12 @@
 #include "store/text/PageWriteBack.h"
 #include "store/workbook/ExcelBook.h"
 
-namespace {
-
-std::u16string decimal(int64_t v) {
-  const std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------- resets
 
-void CGrid::resetViewState(bool panes) {
+void CGrid::resetViewState(ViewReset reset) {
   mComManag.clear();
   mSelection.range.top = mSelection.range.left = 1;
-  if (panes) mView.clearPanes();
+  if (reset == ViewReset::DropPanes) mView.clearPanes();
   mView.reset();
   // Laid out again: frozen panes that an append keeps take the new rows and split lines.
   mView.refresh();
@@ -114,7 +106,7 @@ int32_t CGrid::open(const std::u16string& path) {
     becomeUntitled();
     return mCore.mOpenEncoding;
   }
-  resetViewState(true);
+  resetViewState(ViewReset::DropPanes);
   documentHost().showPathInTab(this);
   return mCore.mOpenEncoding;
 }
@@ -133,7 +125,7 @@ bool CGrid::openSheet(const std::u16string& path, ExcelBook& book, const std::u1
     });
   }
   if (ok) {
-    resetViewState(true);
+    resetViewState(ViewReset::DropPanes);
   } else {
     // The caller makes the document untitled (no path, so nothing saves into the book).
     message(u"打开文件失败：" + path);
@@ -151,13 +143,13 @@ static bool writeSheet(CGrid& g, const std::u16string& path, bool all, bool exis
   if (kind == FILE_MVT) return g.mCore.write(path, all);
   if (kind == FILE_EXCEL) {
     if (existingBook) {
-      ExcelBook book(g.mCore, path, true, all);
+      ExcelBook book(g.mCore, path, BookStart::LoadFile, all ? ExportExtent::All : ExportExtent::Visible);
       const std::vector<std::u16string> names = book.sheetNames();
       const auto it = std::find(names.begin(), names.end(), g.mSheetName);
       if (it == names.end()) return false;
       return book.exportSheet(static_cast<int>(it - names.begin()));
     }
-    ExcelBook book(g.mCore, path, false, all);
+    ExcelBook book(g.mCore, path, BookStart::New, all ? ExportExtent::All : ExportExtent::Visible);
     return book.exportSheet(0);
   }
   return g.mCore.writeDelimited(path, delimiterFor(path), all);
@@ -288,7 +280,7 @@ void CGrid::appendFiles() {
       }
     }
     if (failed) message(failure);
-    resetViewState(false);
+    resetViewState(ViewReset::KeepPanes);
     // The appended rows are not in the document's file: it is modified until saved.
     if (appended || wasModified) mComManag.markOutsideChange();
   }
@@ -330,7 +322,7 @@ void CGrid::splitFile(const std::u16string& target, bool keepHeader, bool byRows
         const int64_t first = 2 + i * perPart;
         if (first >= n) break;
         const int64_t end = std::min(first + perPart, n);
-        const std::u16string file = base + decimal(i) + ext;
+        const std::u16string file = base + platform::decimal(i) + ext;
         bool ok = false;
         guarded([&] {
           ok = mCore.writeRows(file, static_cast<int32_t>(first), static_cast<int32_t>(end),

@@ -11,8 +11,6 @@
 
 namespace {
 
-bool held(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
-
 int64_t packPoint(POINT p) {
   return static_cast<int64_t>(static_cast<uint32_t>(p.x) |
                               (static_cast<uint64_t>(static_cast<uint32_t>(p.y)) << 32));
@@ -45,7 +43,8 @@ void CGrid::selectAll() {
 // A command key runs its command (GridCommandTable.cpp); the navigation keys move the
 // selection or the view. Any other key does nothing.
 void CGrid::onKeyDown(WPARAM key) {
-  const bool ctrl = held(VK_CONTROL), alt = held(VK_MENU), shift = held(VK_SHIFT);
+  const bool ctrl = platform::keyHeldNow(VK_CONTROL), alt = platform::keyHeldNow(VK_MENU),
+             shift = platform::keyHeldNow(VK_SHIFT);
   const BYTE modifiers = (ctrl ? FCONTROL : 0) | (alt ? FALT : 0) | (shift ? FSHIFT : 0);
   if (const UINT id = findGridKey(key, modifiers)) {
     onCommand(id);
@@ -163,12 +162,12 @@ bool CGrid::onScroll(int bar, int request) {
 
 void CGrid::onWheel(WPARAM wParam) {
   const bool down = static_cast<int32_t>(static_cast<uint32_t>(wParam)) <= 0;
-  if (held(VK_CONTROL)) {
+  if (platform::keyHeldNow(VK_CONTROL)) {
     if (zoomWheel(down ? -15 : 15)) invalidate();
     return;
   }
   const int64_t amount = down ? mStyle.wheelStep : -mStyle.wheelStep;
-  if (held(VK_SHIFT)) mView.scrollBy(amount, 0);
+  if (platform::keyHeldNow(VK_SHIFT)) mView.scrollBy(amount, 0);
   else mView.scrollBy(0, amount);
   invalidate();
 }
@@ -190,7 +189,7 @@ bool CGrid::onLButtonDown() {
   mDragState = mView.hitTest(mDrag, packPoint(p));
   bool changed = false;
   if (mDragState == HIT_CELLS) {
-    if (held(VK_SHIFT)) {
+    if (platform::keyHeldNow(VK_SHIFT)) {
       changed = extendSelection(p);
     } else {
       const auto [row, col] = mView.cellAt(packPoint(p), false);
@@ -323,7 +322,7 @@ bool CGrid::onLButtonDblClk() {
   const Range& r = mSelection.range;
   switch (h) {
     case HIT_CELLS:
-      if (r.top != 0 && r.left != 0) beginEdit(false);
+      if (r.top != 0 && r.left != 0) beginEdit(EditStart::CellText);
       break;
     case HIT_COL_BORDER:
     case HIT_ROW_BORDER: {

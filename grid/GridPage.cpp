@@ -7,6 +7,7 @@
 #include "grid/Grid.h"
 #include "grid/GridStats.h"
 #include "grid/ReadSettings.h"
+#include "platform/DecimalText.h"
 #include "platform/controls/Controls.h"
 #include "platform/windows.h"
 #include "resources/GridDialogIds.h"
@@ -15,11 +16,6 @@
 #include "store/text/TextImport.h"
 
 namespace {
-
-std::u16string decimal(uint64_t v) {
-  const std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
-}
 
 std::u16string fieldText(HWND dialog, int id) {
   char16_t buffer[520] = {};
@@ -79,9 +75,9 @@ INT_PTR CALLBACK pageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     OpenPage& page = *reinterpret_cast<OpenPage*>(lParam);
     CheckDlgButton(dialog, IDC_PAGE_KEEP_HEADER, page.keepHeader ? BST_CHECKED : BST_UNCHECKED);
     SetDlgItemTextW(dialog, IDC_PAGE_PATH, page.path.c_str());
-    SetDlgItemTextW(dialog, IDC_PAGE_TOTAL, decimal(static_cast<uint32_t>(page.totalRows)).c_str());
-    SetDlgItemTextW(dialog, IDC_PAGE_START, decimal(static_cast<uint32_t>(page.startRow)).c_str());
-    SetDlgItemTextW(dialog, IDC_PAGE_ROWS, decimal(static_cast<uint32_t>(page.pageRows)).c_str());
+    SetDlgItemTextW(dialog, IDC_PAGE_TOTAL, platform::decimal(static_cast<uint32_t>(page.totalRows)).c_str());
+    SetDlgItemTextW(dialog, IDC_PAGE_START, platform::decimal(static_cast<uint32_t>(page.startRow)).c_str());
+    SetDlgItemTextW(dialog, IDC_PAGE_ROWS, platform::decimal(static_cast<uint32_t>(page.pageRows)).c_str());
     page.countedPath = page.path;
     if (!page.path.empty() && !page.counted) startCount(dialog, page);
     return TRUE;
@@ -91,13 +87,13 @@ INT_PTR CALLBACK pageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
   switch (message) {
     case WM_PAGE_COUNTING:
       if (wParam == page->generation)
-        SetDlgItemTextW(dialog, IDC_PAGE_TOTAL, decimal(static_cast<uint64_t>(lParam)).c_str());
+        SetDlgItemTextW(dialog, IDC_PAGE_TOTAL, platform::decimal(static_cast<uint64_t>(lParam)).c_str());
       return TRUE;
     case WM_PAGE_COUNTED:
       if (wParam != page->generation) return TRUE;
       page->totalRows = static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(lParam), INT32_MAX));
       page->counted = 1;
-      SetDlgItemTextW(dialog, IDC_PAGE_TOTAL, decimal(static_cast<uint64_t>(lParam)).c_str());
+      SetDlgItemTextW(dialog, IDC_PAGE_TOTAL, platform::decimal(static_cast<uint64_t>(lParam)).c_str());
       page->stopCount();
       return TRUE;
     case WM_COMMAND: break;
@@ -121,7 +117,7 @@ INT_PTR CALLBACK pageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       uint64_t s = 0, r = 0;
       fieldNumber(dialog, IDC_PAGE_START, s);
       fieldNumber(dialog, IDC_PAGE_ROWS, r);
-      SetDlgItemTextW(dialog, IDC_PAGE_START, decimal(s < r ? 1 : s - r).c_str());
+      SetDlgItemTextW(dialog, IDC_PAGE_START, platform::decimal(s < r ? 1 : s - r).c_str());
       return TRUE;
     }
     case IDC_PAGE_NEXT: {
@@ -129,7 +125,7 @@ INT_PTR CALLBACK pageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       fieldNumber(dialog, IDC_PAGE_START, s);
       fieldNumber(dialog, IDC_PAGE_ROWS, r);
       fieldNumber(dialog, IDC_PAGE_TOTAL, t);
-      if (s + r < t) SetDlgItemTextW(dialog, IDC_PAGE_START, decimal(s + r).c_str());
+      if (s + r < t) SetDlgItemTextW(dialog, IDC_PAGE_START, platform::decimal(s + r).c_str());
       else MessageBoxW(dialog, u"没有下一页了", u"下一页", MB_OK);
       return TRUE;
     }
@@ -187,5 +183,5 @@ void CGrid::openPage() {
     return;
   }
   if (kind != FILE_MVT) fileStamp(mPath, mPage.fileSize, mPage.fileTime);
-  resetViewState(true);
+  resetViewState(ViewReset::DropPanes);
 }

@@ -6,14 +6,10 @@
 #include "controls/VantrelExprtkRender.h"
 #include "controls/VantrelPyRender.h"
 #include "grid/GridView.h"
+#include "platform/DecimalText.h"
 #include "store/sheet/ColumnName.h"
 
 namespace {
-
-std::u16string decimal(int64_t v) {
-  const std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
-}
 
 // Header state: 0 ordinary, 1 its whole column (row) is selected, 2 it meets the selection.
 int columnState(const Range& s, int32_t c) {
@@ -186,7 +182,7 @@ void CGridView::paintColumnHeaders(const Pane& pane, PaneLayout& layout) {
   mCanvas.pushClip(h);
   for (const LineSpan& col : cols) {
     std::u16string title = col.index == 0 ? std::u16string()
-                                          : colName(col.index - 1) + u"(" + decimal(col.index) + u")";
+                                          : colName(col.index - 1) + u"(" + platform::decimal(col.index) + u")";
     RECT r{col.from, h.top, col.to + 1, h.bottom + 1};
     DrawTextW(mCanvas.mDc, title.c_str(), static_cast<int>(title.size()), &r,
               DT_SINGLELINE | DT_VCENTER | DT_CENTER);
@@ -219,7 +215,7 @@ void CGridView::paintRowHeaders(const Pane& pane, PaneLayout& layout) {
       mCanvas.setPen(k[1], 1);
       mCanvas.drawLine(h.left, bottom, h.right, bottom);
     }
-    const std::u16string number = decimal(r);
+    const std::u16string number = platform::decimal(r);
     RECT cell{h.left, top, h.right, bottom + 1};
     DrawTextW(mCanvas.mDc, number.c_str(), static_cast<int>(number.size()), &cell,
               DT_SINGLELINE | DT_VCENTER | DT_CENTER);

@@ -9,6 +9,7 @@
 #include "controls/TabStrip.h"
 #include "grid/Grid.h"
 #include "grid/GridStats.h"
+#include "platform/DecimalText.h"
 #include "platform/controls/commctrl.h"
 
 HWND gProgressBar = nullptr;
@@ -52,8 +53,7 @@ std::u16string trimmedNumber(double value) {
 
 std::u16string statsStatus(double sum, uint64_t count) {
   const double average = sum / static_cast<double>(count);
-  return u"求和=" + trimmedNumber(sum) + u" 平均=" + trimmedNumber(average) + u" 计数=" +
-         ascii(std::to_string(count));
+  return u"求和=" + trimmedNumber(sum) + u" 平均=" + trimmedNumber(average) + u" 计数=" + platform::decimal(count);
 }
 
 void stopStats() {
@@ -206,7 +206,7 @@ void CGrid::setTitle(const std::u16string& status) {
       shown = n - 1;
       if (mPage.keepHeader && mPage.startRow != 1) shown -= 1;
     }
-    page = u"[" + ascii(std::to_string(mPage.startRow)) + u"/" + ascii(std::to_string(shown)) + u"]";
+    page = u"[" + platform::decimal(mPage.startRow) + u"/" + platform::decimal(shown) + u"]";
   }
   std::u16string title = (mPath.empty() ? std::u16string(u"New") : mPath) + page + u" - Morvel";
   if (!status.empty()) title += u" ( " + status + u" )";

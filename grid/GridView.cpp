@@ -747,7 +747,7 @@ void CGridView::rebuildPanes() {
 
 // ---------------------------------------------------------------- keys
 
-bool CGridView::ctrlDown() const { return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0; }
+bool CGridView::ctrlDown() const { return platform::keyHeldNow(VK_CONTROL); }
 
 void CGridView::selectCell(int32_t row, int32_t col) {
   mSelection->anchorRow = row;

@@ -163,7 +163,7 @@ void pagedOpenInNewTab() {
 }
 
 bool openWorkbookTabs(CGrid* document, const std::u16string& path) {
-  ExcelBook book(document->mCore, path, true, true);
+  ExcelBook book(document->mCore, path, BookStart::LoadFile, ExportExtent::All);
   const std::vector<std::u16string> names = book.sheetNames();
   if (names.empty()) return false;
   const int32_t home = gTabStrip.findByPath(path);

@@ -45,7 +45,6 @@ Store<Edit>& edits() {
 DWORD styleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)); }
 bool multi(HWND hwnd) { return (styleOf(hwnd) & ES_MULTILINE) != 0; }
 bool readOnly(HWND hwnd) { return (styleOf(hwnd) & ES_READONLY) != 0; }
-bool keyDown(int vk) { return GetKeyState(vk) < 0; }
 
 std::u16string shown(HWND hwnd, std::u16string_view line) {
   if (!(styleOf(hwnd) & ES_PASSWORD)) return std::u16string(line);
@@ -214,7 +213,7 @@ void doUndo(HWND hwnd, Edit& e) {
 }
 
 void move(HWND hwnd, Edit& e, size_t to) {
-  e.m.moveTo(to, keyDown(VK_SHIFT));
+  e.m.moveTo(to, keyHeld(VK_SHIFT));
   refresh(hwnd, e);
 }
 
@@ -244,7 +243,7 @@ bool comboKey(UINT message, WPARAM vk) {
 }
 
 void onKeyDown(HWND hwnd, Edit& e, WPARAM vk) {
-  bool ctrl = keyDown(VK_CONTROL), shift = keyDown(VK_SHIFT), ml = multi(hwnd);
+  bool ctrl = keyHeld(VK_CONTROL), shift = keyHeld(VK_SHIFT), ml = multi(hwnd);
   size_t c = e.m.caret;
   switch (vk) {
     case VK_LEFT:
@@ -394,7 +393,7 @@ void onButtonDown(HWND hwnd, Edit& e, LPARAM lParam, bool dbl) {
     e.m.anchor = b;
     e.m.caret = w;
   } else {
-    e.m.moveTo(pos, keyDown(VK_SHIFT));
+    e.m.moveTo(pos, keyHeld(VK_SHIFT));
   }
   e.tracking = true;
   SetCapture(hwnd);

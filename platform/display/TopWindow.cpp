@@ -37,8 +37,6 @@ void setColor(cairo_t* cr, DWORD bgr) {
 
 RECT offsetRect(RECT r, int dx, int dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
-bool keyDown(int vk) { return GetAsyncKeyState(vk) < 0; }
-
 // A shown, enabled window that `owner` owns (a modal dialog over it).
 HWND enabledPopupOf(HWND owner) {
   for (HWND t : platform::user::state().topLevels) {
@@ -400,7 +398,7 @@ void TopWindow::key(GdkEventKey* e) {
     // Menu mode takes the keys; keys going up still reach the layer, which
     // saw them go down.
     if (press) mDesktop.menus().key(e, vk);
-    else if (vk && keyDown(vk)) inject(false);
+    else if (vk && keyHeldNow(vk)) inject(false);
     return;
   }
   syncModifiers(e->state, vk);
@@ -415,12 +413,12 @@ void TopWindow::key(GdkEventKey* e) {
     return;
   }
   if (!press) {
-    if (vk && keyDown(vk)) inject(false);
+    if (vk && keyHeldNow(vk)) inject(false);
     return;
   }
   if (mComposing || committed.empty()) return;  // the input method keeps the key
   std::u16string text = utf8ToWide(committed);
-  bool shift = keyDown(VK_SHIFT), ctrl = keyDown(VK_CONTROL), alt = keyDown(VK_MENU);
+  bool shift = keyHeldNow(VK_SHIFT), ctrl = keyHeldNow(VK_CONTROL), alt = keyHeldNow(VK_MENU);
   bool caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
   char16_t plain = vk ? characterForKey(vk, keycode, shift, caps, ctrl, alt) : 0;
   if (text.size() == 1 && plain == text[0]) {
@@ -448,11 +446,11 @@ void TopWindow::syncModifiers(guint state, int exceptVk) {
     if (altGr && m.mask != GDK_SHIFT_MASK) continue;  // AltGr keeps its own Ctrl and Alt
     const bool isThisKey = exceptVk == m.left || exceptVk == m.right;
     if (state & m.mask) {
-      if (!isThisKey && !keyDown(m.left) && !keyDown(m.right)) injectKey(m.left, true, 0);
+      if (!isThisKey && !keyHeldNow(m.left) && !keyHeldNow(m.right)) injectKey(m.left, true, 0);
       continue;
     }
     for (int vk : {m.left, m.right})
-      if (vk != exceptVk && keyDown(vk)) injectKey(vk, false, 0);
+      if (vk != exceptVk && keyHeldNow(vk)) injectKey(vk, false, 0);
   }
 }
 

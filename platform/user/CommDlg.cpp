@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/DecimalText.h"
 #include "platform/FileIo.h"
 #include "platform/user/Blocking.h"
 
@@ -15,11 +16,6 @@ namespace {
 thread_local DWORD lastError = 0;
 
 std::u16string orEmpty(LPCWSTR s) { return s ? s : u""; }
-
-std::u16string decimal(DWORD v) {
-  const std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
-}
 
 // "description|pattern|..." from the double-NUL list.
 std::u16string joinFilter(LPCWSTR filter) {
@@ -80,11 +76,12 @@ bool valid(const OPENFILENAMEW* ofn) {
 
 std::optional<platform::BlockingAnswer> ask(const char16_t* kind, const OPENFILENAMEW* ofn, std::u16string last) {
   std::u16string initial = ofn->lpstrFile ? ofn->lpstrFile : u"";
-  platform::BlockingCall call{kind,
-                              ofn->hwndOwner,
-                              {orEmpty(ofn->lpstrTitle), joinFilter(ofn->lpstrFilter), initial, std::move(last),
-                               orEmpty(ofn->lpstrInitialDir),
-                               (ofn->Flags & OFN_OVERWRITEPROMPT) ? u"overwrite" : u"", decimal(ofn->Flags)}};
+  platform::BlockingCall call{
+      kind,
+      ofn->hwndOwner,
+      {orEmpty(ofn->lpstrTitle), joinFilter(ofn->lpstrFilter), initial, std::move(last),
+       orEmpty(ofn->lpstrInitialDir), (ofn->Flags & OFN_OVERWRITEPROMPT) ? u"overwrite" : u"",
+       platform::decimal(ofn->Flags)}};
   auto answer = platform::askBlocking(call);
   if (!answer || !answer->value || answer->texts.empty()) return std::nullopt;
   return answer;

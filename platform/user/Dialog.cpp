@@ -146,11 +146,6 @@ DialogState* dialogState(HWND hwnd) {
   return it == dialogs().end() ? nullptr : it->second.get();
 }
 
-std::u16string decimal(long long value) {
-  std::string s = std::to_string(value);
-  return std::u16string(s.begin(), s.end());
-}
-
 void pressButton(HWND dialog, int id) {
   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }

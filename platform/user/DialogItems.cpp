@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/DecimalText.h"
 #include "platform/user/DialogState.h"
 #include "platform/user/Message.h"
 #include "platform/user/State.h"
@@ -109,7 +110,7 @@ UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int size) {
 
 BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned) {
   long long v = isSigned ? static_cast<long long>(static_cast<INT>(value)) : static_cast<long long>(value);
-  return SetDlgItemTextW(dialog, id, decimal(v).c_str());
+  return SetDlgItemTextW(dialog, id, platform::decimal(v).c_str());
 }
 
 UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned) {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/AsciiCase.h"
+#include "platform/DecimalText.h"
 #include "platform/user/DialogState.h"
 #include "platform/user/Input.h"
 #include "platform/user/Message.h"
@@ -43,7 +44,7 @@ void applyDialogAnswer(HWND dialog, const platform::BlockingCall& call, const pl
   int id = static_cast<int>(answer->value);
   HWND control = GetDlgItem(dialog, id);
   if (control && !IsWindowEnabled(control)) {
-    platform::refuseAnswer(call, u"a press of disabled button " + decimal(id));
+    platform::refuseAnswer(call, u"a press of disabled button " + platform::decimal(id));
     return;
   }
   pressButton(dialog, id);
@@ -163,7 +164,7 @@ INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC p
   HWND dialog = createDialog(*t, instance, parent, proc, param, true);
   if (!dialog) return -1;
   HWND owner = GetParent(dialog);
-  platform::BlockingCall call{u"DialogBoxParamW", owner, {decimal(t->id), t->caption}};
+  platform::BlockingCall call{u"DialogBoxParamW", owner, {platform::decimal(t->id), t->caption}};
   int unanswered = 0;
   return runModal(dialog, call, [&](HWND dlg, const platform::BlockingAnswer* a) {
     applyDialogAnswer(dlg, call, a, unanswered);

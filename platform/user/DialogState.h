@@ -52,7 +52,4 @@ bool isAutoRadio(HWND control);
 // WM_COMMAND (MAKEWPARAM(id, BN_CLICKED), control) as a click on control `id`.
 void pressButton(HWND dialog, int id);
 
-// UTF-16 decimal text of a number.
-std::u16string decimal(long long value);
-
 }  // namespace platform::user

@@ -21,6 +21,14 @@ HWND GetCapture();
 SHORT GetAsyncKeyState(int vk);  // high bit: down now
 SHORT GetKeyState(int vk);       // high bit: down; low bit: toggled (Caps Lock)
 
+namespace platform {
+// Whether the key was down when the input message being handled was sent: what a
+// handler of that message asks (GetKeyState).
+inline bool keyHeld(int vk) { return GetKeyState(vk) < 0; }
+// Whether the key is down now, input still queued included (GetAsyncKeyState).
+inline bool keyHeldNow(int vk) { return GetAsyncKeyState(vk) < 0; }
+}  // namespace platform
+
 BOOL GetCursorPos(POINT* point);
 BOOL SetCursorPos(int x, int y);
 HCURSOR SetCursor(HCURSOR cursor);  // returns the previous cursor

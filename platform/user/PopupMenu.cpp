@@ -2,6 +2,7 @@
 // layer runs headless.
 #include <string>
 
+#include "platform/DecimalText.h"
 #include "platform/user/Blocking.h"
 #include "platform/user/Desktop.h"
 #include "platform/user/Menu.h"
@@ -13,18 +14,13 @@ using namespace platform::user;
 
 namespace {
 
-std::u16string number(long long v) {
-  std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
-}
-
 // "id text" of every command that can be chosen, depth first.
 void listChoices(HMENU menu, std::vector<std::u16string>& out) {
   Menu* m = findMenuObject(menu);
   if (!m) return;
   for (const MenuItem& item : m->items) {
     if (item.popup) listChoices(item.popup, out);
-    else if (choosable(item)) out.push_back(number(item.id) + u" " + item.text);
+    else if (choosable(item)) out.push_back(platform::decimal(item.id) + u" " + item.text);
   }
 }
 
@@ -36,7 +32,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     SendMessageW(owner, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
     SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
   }
-  platform::BlockingCall call{u"TrackPopupMenu", owner, {number(x), number(y)}};
+  platform::BlockingCall call{u"TrackPopupMenu", owner, {platform::decimal(x), platform::decimal(y)}};
   listChoices(menu, call.args);
   UINT chosen = 0;
   platform::Desktop* desktop = platform::blockingHookInstalled() ? nullptr : platform::desktop();

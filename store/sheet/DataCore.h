@@ -48,6 +48,9 @@ constexpr int CALLBACK_PROGRESS = 3;
 // Saved rows by the row number they must have afterwards (restoreRows).
 using RowMap = std::map<int32_t, Cell*>;
 
+// permuteRows applies an order (Forward) or undoes it (Backward).
+enum class Permute { Forward, Backward };
+
 class ReleaseBatch;
 
 class CDataCore : public DataIntf, public DocHeader {
@@ -223,10 +226,10 @@ class CDataCore : public DataIntf, public DocHeader {
   // mRowCount + n.
   bool restoreRows(const RowMap& saved);
   // Reorders rows top..top+n-1 (n = order.size()). Forward: row top+i receives old row
-  // order[i]; backward undoes that. left 0 moves whole rows, else only columns
+  // order[i]; Backward undoes that. left 0 moves whole rows, else only columns
   // left..right. False (nothing changed) when the bottom is not a row of the sheet or
   // `order` is not a permutation of the block's rows.
-  bool permuteRows(const Range& range, const std::vector<int32_t>& order, bool forward);
+  bool permuteRows(const Range& range, const std::vector<int32_t>& order, Permute way);
 
   // ---- delimited text (defined with the readers and writers) ----
   bool readDelimited(const std::u16string& path, char delimiter);

@@ -368,7 +368,7 @@ bool CDataCore::restoreRows(const RowMap& saved) {
   return true;
 }
 
-bool CDataCore::permuteRows(const Range& range, const std::vector<int32_t>& order, bool forward) {
+bool CDataCore::permuteRows(const Range& range, const std::vector<int32_t>& order, Permute way) {
   beforeChange();
   if (range.left == 0) rowsChanged();  // whole rows move, their heights and hidden flags with them
   const int64_t rows = int64_t(mRowCount);
@@ -386,7 +386,7 @@ bool CDataCore::permuteRows(const Range& range, const std::vector<int32_t>& orde
   // dest[i]: the new row number of the block's old row top + i.
   largeblock::Array<int32_t> dest(static_cast<size_t>(n));
   for (int64_t i = 0; i < n; ++i) {
-    if (forward) dest[size_t(order[size_t(i)] - top)] = int32_t(top + i);
+    if (way == Permute::Forward) dest[size_t(order[size_t(i)] - top)] = int32_t(top + i);
     else dest[size_t(i)] = order[size_t(i)];
   }
   if (range.left == 0) {

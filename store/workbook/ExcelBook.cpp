@@ -59,12 +59,12 @@ std::string cellName(int32_t row, int32_t col) {
 
 }  // namespace
 
-ExcelBook::ExcelBook(CDataCore& sheet, const std::u16string& path, bool load, bool all)
-    : mAll(all), mXlsx(isXlsxPath(path)), mPath(path), mSheet(&sheet) {
+ExcelBook::ExcelBook(CDataCore& sheet, const std::u16string& path, BookStart start, ExportExtent extent)
+    : mAll(extent == ExportExtent::All), mXlsx(isXlsxPath(path)), mPath(path), mSheet(&sheet) {
   progress(0);
   mBook = createBookForPath(path);
   if (mBook == nullptr) return;
-  if (load && !loadBook(*mBook, path)) {
+  if (start == BookStart::LoadFile && !loadBook(*mBook, path)) {
     mError = mBook->errorMessage();
     if (mError.empty()) mError = "not a regular file";  // refused before the library opened it
   }

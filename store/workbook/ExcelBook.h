@@ -13,13 +13,17 @@ class CDataCore;
 // The worksheet an export adds to a book that has none at its index (every new book).
 inline constexpr char16_t kNewWorksheetName[] = u"sheet1";
 
+// Whether a book starts new or from the workbook at its path.
+enum class BookStart { New, LoadFile };
+// What an export writes: every row and column, or only the visible ones.
+enum class ExportExtent { Visible, All };
+
 class ExcelBook {
  public:
   // Creates a book of the path's type (xlsx by the last four characters, else xls)
-  // and, when `load`, loads the file; `all` exports every row and column (true) or
-  // only the visible ones. A failed load keeps the library's message in
+  // and, with LoadFile, loads the file. A failed load keeps the library's message in
   // errorText() and an empty book. Reports 0 and 10.
-  ExcelBook(CDataCore& sheet, const std::u16string& path, bool load, bool all);
+  ExcelBook(CDataCore& sheet, const std::u16string& path, BookStart start, ExportExtent extent);
   ~ExcelBook();
   ExcelBook(const ExcelBook&) = delete;
   ExcelBook& operator=(const ExcelBook&) = delete;

@@ -145,7 +145,7 @@ TEST_F(DocumentsTest, TheTabFollowsTheDocumentsFileOnEveryRoad) {
          t.keysAtDocument('S', testdriver::Ctrl);
          EXPECT_EQ(t.answers->callsOf(u"MessageBoxW"), 0u) << "both saves succeed";
          CDataCore read;
-         ExcelBook book(read, t.dir.path("n.xlsx"), true, true);
+         ExcelBook book(read, t.dir.path("n.xlsx"), BookStart::LoadFile, ExportExtent::All);
          ASSERT_TRUE(book.importSheet(0));
          EXPECT_EQ(read.getText(1, 1), u"二");
        },

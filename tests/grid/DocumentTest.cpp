@@ -131,7 +131,7 @@ TEST_F(GridTest, ATableOpenedOverAnotherShowsNoneOfItsFormulaResults) {
     doc.setText(1, 1, u"y");
     doc.setText(1, 2, u"=10+1");
     ASSERT_TRUE(doc.write(dir.path("b.mvt"), true));
-    ExcelBook book(doc, dir.path("b.xlsx"), false, true);
+    ExcelBook book(doc, dir.path("b.xlsx"), BookStart::New, ExportExtent::All);
     ASSERT_TRUE(book.exportSheet(0));
   }
   struct Road {

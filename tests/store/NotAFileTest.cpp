@@ -48,7 +48,7 @@ const Road kRoads[] = {
     {"append workbook", ".xlsx", [](CDataCore& s, const std::u16string& p) { return s.appendFile(p, 0, 99); }},
     {"workbook", ".xlsx",
      [](CDataCore& s, const std::u16string& p) {
-       ExcelBook book(s, p, true, true);
+       ExcelBook book(s, p, BookStart::LoadFile, ExportExtent::All);
        return !book.sheetNames().empty();
      }},
     {"workbook stream", ".xls",

@@ -340,7 +340,7 @@ TEST(PermuteRows, ForwardThenBackwardRestores) {
     addFilterColumn(s, 1, {5});
     const Table original = readSheet(s);
     Range block{2, left, 5, left ? 3 : 0};
-    ASSERT_TRUE(s.permuteRows(block, order, true));
+    ASSERT_TRUE(s.permuteRows(block, order, Permute::Forward));
     if (left == 0) {
       EXPECT_EQ(firstColumn(s), (std::vector<std::string>{"r1c1", "r5c1", "r2c1", "r4c1", "r3c1", "r6c1"}));
       EXPECT_EQ(s.cellAt(2, 0)->flag, 1);                   // the hidden row stays hidden at its new place
@@ -352,7 +352,7 @@ TEST(PermuteRows, ForwardThenBackwardRestores) {
       EXPECT_EQ(s.cellAt(5, 0)->flag, 1);  // row headers stay
       EXPECT_EQ(filterRows(s), (std::vector<int32_t>{5}));
     }
-    ASSERT_TRUE(s.permuteRows(block, order, false));
+    ASSERT_TRUE(s.permuteRows(block, order, Permute::Backward));
     EXPECT_EQ(readSheet(s), original);
     EXPECT_EQ(filterRows(s), (std::vector<int32_t>{5}));
     expectPoolConsistent(s);
@@ -375,7 +375,7 @@ TEST(PermuteRows, RejectsBadRangesAndOrders) {
     CDataCore s;
     fillSheet(s, numbered(3, 2));
     std::vector<Cell*> rows(s.mDatas, s.mDatas + 4);
-    EXPECT_FALSE(s.permuteRows(c.range, c.order, true)) << c.name;
+    EXPECT_FALSE(s.permuteRows(c.range, c.order, Permute::Forward)) << c.name;
     EXPECT_EQ(std::vector<Cell*>(s.mDatas, s.mDatas + 4), rows) << c.name;
   }
 }

@@ -116,7 +116,7 @@ TEST_P(ExcelExport, CellsByKindAndSizes) {
   std::vector<int64_t> progress;
   sheet.setProgress([&](uint64_t, int64_t v) { progress.push_back(v); });
   const std::string file = path("kinds");
-  ExcelBook book(sheet, u16(file), false, true);
+  ExcelBook book(sheet, u16(file), BookStart::New, ExportExtent::All);
   ASSERT_TRUE(book.exportSheet(0)) << book.errorText();
   EXPECT_EQ(progress.front(), 0);
   EXPECT_EQ(progress.back(), 100);
@@ -150,12 +150,12 @@ TEST_P(ExcelExport, VisibleOnlySkipsHiddenRowsAndColumns) {
   sheet.cellAt(0, 2)->flag = 1;  // column 2 hidden
   sheet.setDouble(3, 0, 45);
   const std::string file = path("visible");
-  ExcelBook book(sheet, u16(file), false, false);
+  ExcelBook book(sheet, u16(file), BookStart::New, ExportExtent::Visible);
   ASSERT_TRUE(book.exportSheet(0)) << book.errorText();
   EXPECT_EQ(dump(file, GetParam(), "sheet1"), "A1 str a1\nB1 str c1\nA2 str a3\nB2 str c3\nheight 2 30.0\n");
 
   // The every-row export of the same sheet keeps them.
-  ExcelBook all(sheet, u16(file), false, true);
+  ExcelBook all(sheet, u16(file), BookStart::New, ExportExtent::All);
   ASSERT_TRUE(all.exportSheet(0));
   EXPECT_EQ(dump(file, GetParam(), "sheet1"),
             "A1 str a1\nB1 str b1\nC1 str c1\nA2 str a2\nB2 str b2\nC2 str c2\n"
@@ -169,11 +169,11 @@ TEST_P(ExcelExport, RoundTripThroughTheLibrary) {
   fillKinds(sheet);
   const std::string file = path("round");
   {
-    ExcelBook book(sheet, u16(file), false, true);
+    ExcelBook book(sheet, u16(file), BookStart::New, ExportExtent::All);
     ASSERT_TRUE(book.exportSheet(0)) << book.errorText();
   }
   CDataCore back;
-  ExcelBook book(back, u16(file), true, true);
+  ExcelBook book(back, u16(file), BookStart::LoadFile, ExportExtent::All);
   ASSERT_TRUE(book.importSheet(0)) << book.errorText();
   EXPECT_EQ(back.getText(1, 2), u"42");
   EXPECT_EQ(back.cellAt(1, 2)->kind, CELL_INT64);
@@ -195,7 +195,7 @@ TEST_P(ExcelExport, EmptySheet) {
   std::vector<int64_t> progress;
   sheet.setProgress([&](uint64_t, int64_t v) { progress.push_back(v); });
   const std::string file = path("empty");
-  ExcelBook book(sheet, u16(file), false, true);
+  ExcelBook book(sheet, u16(file), BookStart::New, ExportExtent::All);
   ASSERT_TRUE(book.exportSheet(0)) << book.errorText();
   EXPECT_EQ(progress.back(), 100);
   EXPECT_EQ(dump(file, GetParam(), "sheet1"), "");
@@ -251,7 +251,7 @@ TEST(ExcelExportLimits, BeyondTheFileTypeIsRefused) {
     if (c.hideOneRow) sheet.cellAt(2, 0)->flag = 1;
     std::vector<int64_t> progress;
     sheet.setProgress([&](uint64_t, int64_t v) { progress.push_back(v); });
-    ExcelBook book(sheet, u16(file), false, c.all);
+    ExcelBook book(sheet, u16(file), BookStart::New, c.all ? ExportExtent::All : ExportExtent::Visible);
     EXPECT_EQ(book.exportSheet(0), c.ok) << book.errorText();
     EXPECT_EQ(progress.back(), 100);
     if (!c.ok) {
@@ -259,7 +259,7 @@ TEST(ExcelExportLimits, BeyondTheFileTypeIsRefused) {
       EXPECT_EQ(fileBytes(file), "old");
     } else {
       CDataCore back;
-      ExcelBook reader(back, u16(file), true, true);
+      ExcelBook reader(back, u16(file), BookStart::LoadFile, ExportExtent::All);
       ASSERT_TRUE(reader.importSheet(0)) << reader.errorText();
       int32_t rows = c.rows - (c.hideOneRow ? 1 : 0);
       EXPECT_EQ(back.mRowCount, uint64_t(rows) + 1);
@@ -273,7 +273,7 @@ TEST(ExcelExportLimits, BeyondTheFileTypeIsRefused) {
   fillCorners(sheet, 3, 2);
   sheet.resize(70001, 3);
   const std::string file = scratch("lim_empty_tail.xls");
-  ExcelBook book(sheet, u16(file), false, true);
+  ExcelBook book(sheet, u16(file), BookStart::New, ExportExtent::All);
   EXPECT_TRUE(book.exportSheet(0)) << book.errorText();
 }
 
@@ -294,11 +294,11 @@ TEST(ExcelExportLimits, WhatTheLibraryRefuses) {
     sheet.setText(1, 1, u"short");
     sheet.setText(2, 2, std::u16string(t.length, u'x'));
     { std::ofstream(t.file) << "old"; }
-    ExcelBook a(sheet, u16(t.file), false, true);
+    ExcelBook a(sheet, u16(t.file), BookStart::New, ExportExtent::All);
     EXPECT_EQ(a.exportSheet(0), t.ok) << a.errorText();
     if (t.ok) {
       CDataCore back;
-      ExcelBook in(back, u16(t.file), true, true);
+      ExcelBook in(back, u16(t.file), BookStart::LoadFile, ExportExtent::All);
       ASSERT_TRUE(in.importSheet(0));
       EXPECT_EQ(back.getText(2, 2).size(), t.length);
     } else {
@@ -313,10 +313,10 @@ TEST(ExcelExportLimits, WhatTheLibraryRefuses) {
   numbers.setDouble(1, 2, -HUGE_VAL);
   numbers.setDouble(1, 3, 1.25);
   for (const std::string& file : {xls, xlsx}) {
-    ExcelBook out(numbers, u16(file), false, true);
+    ExcelBook out(numbers, u16(file), BookStart::New, ExportExtent::All);
     ASSERT_TRUE(out.exportSheet(0)) << out.errorText();
     CDataCore back;
-    ExcelBook in(back, u16(file), true, true);
+    ExcelBook in(back, u16(file), BookStart::LoadFile, ExportExtent::All);
     ASSERT_TRUE(in.importSheet(0));
     EXPECT_EQ(back.getText(1, 1), numbers.getText(1, 1)) << file;
     EXPECT_EQ(back.getText(1, 2), u"-inf") << file;
@@ -347,7 +347,7 @@ wb.save(")py" + file + R"py(")
 )py"));
   CDataCore sheet;
   fillKinds(sheet);
-  ExcelBook book(sheet, u16(file), true, true);
+  ExcelBook book(sheet, u16(file), BookStart::LoadFile, ExportExtent::All);
   std::vector<std::u16string> names = book.sheetNames();
   ASSERT_EQ(names.size(), 2u);
   ASSERT_EQ(names[0], u"Erste");

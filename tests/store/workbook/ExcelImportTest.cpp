@@ -105,7 +105,7 @@ TEST_P(ExcelImport, EveryKindFormatAndSize) {
   CDataCore sheet;
   ProgressLog log;
   log.attach(sheet);
-  ExcelBook book(sheet, u16(path), true, true);
+  ExcelBook book(sheet, u16(path), BookStart::LoadFile, ExportExtent::All);
   EXPECT_EQ(book.errorText(), "");
   std::vector<std::u16string> names = book.sheetNames();
   ASSERT_EQ(names.size(), 2u);
@@ -187,7 +187,7 @@ TEST(ExcelImportType, BookTypeByTheLastFourCharacters) {
   ASSERT_TRUE(
       runPython("import openpyxl\nwb = openpyxl.Workbook()\nwb.active['B2'] = 'up'\nwb.save('" + path + "')\n"));
   CDataCore sheet;
-  ExcelBook book(sheet, u16(path), true, true);
+  ExcelBook book(sheet, u16(path), BookStart::LoadFile, ExportExtent::All);
   ASSERT_TRUE(book.importSheet(0)) << book.errorText();
   EXPECT_EQ(sheet.getText(2, 2), u"up");
 }
@@ -202,7 +202,7 @@ TEST(ExcelImportFailure, FailedLoadKeepsTheMessageAndAnEmptyBook) {
     sheet.setText(1, 1, u"kept");
     ProgressLog log;
     log.attach(sheet);
-    ExcelBook book(sheet, u16(path), true, true);
+    ExcelBook book(sheet, u16(path), BookStart::LoadFile, ExportExtent::All);
     EXPECT_TRUE(book.hasBook());
     EXPECT_NE(book.errorText(), "");
     EXPECT_TRUE(book.sheetNames().empty());
@@ -250,7 +250,7 @@ with zipfile.ZipFile(PATH + ".tmp") as zin, zipfile.ZipFile(PATH, "w", zipfile.Z
     sheet.setText(1, 1, u"kept");
     ProgressLog log;
     log.attach(sheet);
-    ExcelBook book(sheet, u16(path), true, true);
+    ExcelBook book(sheet, u16(path), BookStart::LoadFile, ExportExtent::All);
     EXPECT_EQ(book.importSheet(0), c.ok) << book.errorText();
     EXPECT_EQ(log.values.back(), 100);
     if (c.ok) {
@@ -274,7 +274,7 @@ TEST(ExcelImportFailure, EmptyWorksheet) {
   CDataCore sheet;
   ProgressLog log;
   log.attach(sheet);
-  ExcelBook book(sheet, u16(path), true, true);
+  ExcelBook book(sheet, u16(path), BookStart::LoadFile, ExportExtent::All);
   ASSERT_TRUE(book.importSheet(0));
   EXPECT_EQ(sheet.mRowCount, 1u);
   EXPECT_EQ(sheet.mColCount, 1u);
