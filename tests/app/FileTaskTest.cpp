@@ -73,14 +73,8 @@ class FileTasks : public FileToolTest {
  protected:
   // Pumps until the label satisfies `matches`; false after 20 s.
   bool waitLabel(HWND dialog, int id, bool (*matches)(const std::u16string&)) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-      testdriver::pumpUntilIdle();
-      const std::u16string label = text(dialog, id);
-      if (matches(label)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    return testsupport::waitUntil([&] { return matches(text(dialog, id)); }, std::chrono::seconds(20),
+                                  [] { testdriver::pumpUntilIdle(); });
   }
   HWND startMergeInto(const std::vector<std::u16string>& inputs, const std::u16string& output) {
     HWND dialog = openFileMergeDialog(host);

@@ -17,6 +17,7 @@
 #include "platform/xl/xl.h"
 #include "tests/support/Picture.h"
 #include "tests/support/Scratch.h"
+#include "tests/support/WaitUntil.h"
 
 class FileToolTest : public testing::Test {
  protected:
@@ -61,13 +62,8 @@ class FileToolTest : public testing::Test {
   }
   // Pumps until button 3 is enabled again (the worker ended); false after 30 s.
   bool waitEnded(HWND dialog) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-      testdriver::pumpUntilIdle();
-      if (IsWindowEnabled(GetDlgItem(dialog, IDABORT))) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    return testsupport::waitUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, IDABORT)) != FALSE; },
+                                  std::chrono::seconds(30), [] { testdriver::pumpUntilIdle(); });
   }
   // Adds files through button 1008.
   void addFiles(HWND dialog, const std::vector<std::u16string>& paths) {

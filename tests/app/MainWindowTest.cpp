@@ -3,12 +3,12 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "platform/gdi/Surface.h"
 #include "platform/png/Png.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/Picture.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -302,10 +302,8 @@ TEST_F(MainWindowTest, PictureOfTheMainWindow) {
   grid->mSelection.anchorCol = 2;
   grid->selectionChanged();
   // The statistics come from their worker thread.
-  for (int i = 0; i < 500 && windowText(gMainWnd).find(u"36728") == std::u16string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    pump();
-  }
+  testsupport::waitUntil([] { return windowText(gMainWnd).find(u"36728") != std::u16string::npos; },
+                         std::chrono::seconds(20), [&] { pump(); });
   grid->invalidate();
   pump();
   const std::u16string title = windowText(gMainWnd);

@@ -1,13 +1,13 @@
 // Paged open: dialog 149 with its row counter, and the write-back of a page.
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "platform/testdriver/AnswerScript.h"
 #include "resources/GridIds.h"
 #include "store/sheet/QuoteDetect.h"
 #include "tests/grid/GridFixture.h"
 #include "tests/support/Scratch.h"
+#include "tests/support/WaitUntil.h"
 
 class PageTest : public GridTest {
  protected:
@@ -21,11 +21,8 @@ class PageTest : public GridTest {
   }
   // Pumps until the page's count has finished (its thread joined by the dialog).
   bool waitCounted(OpenPage& page) {
-    for (int i = 0; i < 2000 && !page.counted; ++i) {
-      testdriver::pumpUntilIdle();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return page.counted;
+    return testsupport::waitUntil([&] { return page.counted; }, std::chrono::seconds(20),
+                                  [] { testdriver::pumpUntilIdle(); });
   }
   // h1,h2 then r1,a .. rN,a, LF-ended.
   static std::string lines(int n, int changed = 0, const std::string& value = "a") {

@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/WaitUntil.h"
+
 namespace testsupport {
 
 // A write lease on a regular file of this user's: until release(), every open of the file,
@@ -50,12 +52,7 @@ class HeldFile {
   }
   // Waits (without pumping messages) until an open of the file waits; false after `limit`.
   bool waitAwaited(std::chrono::milliseconds limit = std::chrono::seconds(20)) const {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!awaited()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return waitUntil([this] { return awaited(); }, limit);
   }
   // Lets every waiting open go on. Any thread; once.
   void release() {

@@ -9,10 +9,9 @@
 
 #include <algorithm>
 
-#include <thread>
-
 #include "platform/user/Desktop.h"
 #include "platform/user/Inject.h"
+#include "tests/support/WaitUntil.h"
 
 namespace displaytest {
 
@@ -61,15 +60,30 @@ void Server::sync() { XSync(mDisplay, False); }
 unsigned long Server::root() const { return DefaultRootWindow(mDisplay); }
 
 bool Server::waitFocusLeaves(unsigned long from, int ms) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(mDisplay, &focus, &revert);
-    if (focus != from && focus != None && focus != PointerRoot) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+  return testsupport::waitUntil(
+      [&] {
+        const unsigned long now = focus();
+        return now != from && now != 0;
+      },
+      std::chrono::milliseconds(ms));
+}
+
+unsigned long Server::focus() {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(mDisplay, &focus, &revert);
+  return focus == None || focus == PointerRoot ? 0 : focus;
+}
+
+std::vector<unsigned long> Server::topLevels() {
+  std::vector<unsigned long> out;
+  Window root = DefaultRootWindow(mDisplay), parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(mDisplay, root, &root, &parent, &children, &count)) return out;
+  for (unsigned i = 0; i < count; ++i)
+    if (viewable(children[i])) out.push_back(children[i]);
+  if (children) XFree(children);
+  return out;
 }
 
 bool Server::pointerFree() {

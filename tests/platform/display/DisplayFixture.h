@@ -34,6 +34,10 @@ class Server {
   bool pointerFree();
   // Whether the X window is mapped and viewable.
   bool viewable(unsigned long window);
+  // The viewable top-level windows of every client, in stacking order.
+  std::vector<unsigned long> topLevels();
+  // The window that has the keyboard focus (0 when none).
+  unsigned long focus();
   // Sends what a window manager sends for the close button.
   void closeButton(unsigned long window);
   void move(POINT screen);

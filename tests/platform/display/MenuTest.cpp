@@ -1,10 +1,12 @@
 // Menus on the desktop: keyboard menu mode on the menu bar and popup menus.
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/png/Png.h"
 #include "tests/platform/display/DisplayFixture.h"
+#include "tests/support/WaitUntil.h"
 
 namespace displaytest {
 namespace {
@@ -134,9 +136,18 @@ TEST_F(MenuTest, APopupMenuReturnsTheClickedCommandOrNothingForAClickOutside) {
       {POINT{at.x + 250, at.y + 200}, 0},
   };
   for (const Click& c : table) {
+    const std::vector<unsigned long> before = mServer.topLevels();
     std::thread person([&] {
       Server hand;
-      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      // The menu is up: a window that was not there before (shown and given the
+      // pointer in one call of the layer).
+      testsupport::waitUntil(
+          [&] {
+            for (unsigned long window : hand.topLevels())
+              if (std::find(before.begin(), before.end(), window) == before.end()) return true;
+            return false;
+          },
+          std::chrono::seconds(10));
       hand.move(POINT{c.point.x, c.point.y - 3});
       hand.click(c.point);
     });

@@ -264,6 +264,24 @@ class Screen {
 
   Window root() const { return DefaultRootWindow(mDisplay); }
 
+  // Whether the keyboard focus is on window `w` or inside it.
+  bool focusIn(Window w) {
+    ErrorGuard guard(mDisplay);
+    Window at = 0;
+    int revert = 0;
+    XGetInputFocus(mDisplay, &at, &revert);
+    while (at != None && at != PointerRoot) {
+      if (at == w) return true;
+      Window root = 0, parent = 0, *children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(mDisplay, at, &root, &parent, &children, &count)) return false;
+      if (children) XFree(children);
+      if (parent == root) return false;
+      at = parent;
+    }
+    return false;
+  }
+
   // A key pressed and released at the server, as a keyboard gives it.
   void tap(KeySym keysym) {
     KeyCode code = XKeysymToKeycode(mDisplay, keysym);
@@ -577,7 +595,7 @@ TEST(ProgramWindow, SaveAsAnsweredWithReturnWritesIntoTheDocumentsFolder) {
   };
   bool chooser = false;
   for (int attempt = 0; attempt < 3 && !chooser; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    waitFor([&] { return screen.focusIn(window); }, 5000);
     hand.key(XK_Control_L, true);
     hand.key(XK_Alt_L, true);
     hand.tap(XK_s);
@@ -634,8 +652,14 @@ TEST(ProgramWindow, AnAltReleasedAfterItsDialogClosedSelectsNoMenu) {
     return true;
   };
   server.click(onScreen(cell.left + 10, cell.top + 5));  // A2 selected, the grid focused
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const Surface before = screen.pixels(window);
+  Surface before;
+  EXPECT_TRUE(waitFor(
+      [&] {
+        before = screen.pixels(window);
+        return !sameCell(before, shot);
+      },
+      5000))
+      << "A2 is not shown selected";
   server.key(XK_Control_L, true);
   server.tap(XK_g);
   server.key(XK_Control_L, false);
@@ -648,9 +672,10 @@ TEST(ProgramWindow, AnAltReleasedAfterItsDialogClosedSelectsNoMenu) {
       },
       10000))
       << "no go-to dialog";
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The Alt goes down in the dialog, which then gets the close request (the program
+  // takes the two in the order the server sent them).
+  EXPECT_TRUE(waitFor([&] { return screen.focusIn(dialog); }, 5000)) << "the dialog has no focus";
   server.key(XK_Alt_L, true);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   screen.closeButton(dialog);
   ASSERT_TRUE(waitFor([&] { return screen.windowsOf(program.pid()).size() == 1; }, 10000)) << "the dialog stays";
   server.key(XK_Alt_L, false);
@@ -688,10 +713,10 @@ TEST(ProgramWindow, AnAltReleasedAfterItsDialogClosedSelectsNoMenu) {
     if (!chooser) return;
     server.tap(XK_Escape);
     EXPECT_TRUE(waitFor([&] { return screen.windowsOf(program.pid()).size() == 1; }, 10000)) << "the chooser stays";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The chooser's loop has given the main window back its input.
+    EXPECT_TRUE(waitFor([&] { return screen.focusIn(window); }, 5000)) << "the main window has no focus";
   };
-  server.click(onScreen(600, at.tabRow(0).top + 10));  // the tab row, right of the tab
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  server.click(onScreen(600, at.tabRow(0).top + 10));  // the tab row, right of the tab (taken before the keys)
   saveAsByKeys("alt_after_dialog_save_as");
 
   // In menu mode (a lone Alt in the main window) Ctrl and Alt go to the menu, Alt ending

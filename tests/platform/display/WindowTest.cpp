@@ -32,9 +32,8 @@ TEST_F(WindowTest, AModalDialogBlocksItsOwnersInput) {
   std::thread person([&] {
     Server hand;
     hand.waitFocusLeaves(ownerWindow);  // the box is up
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The program takes the click and the key in the order the server sent them.
     hand.click(onOwner);  // refused: the box is up
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     hand.tap(XK_Return);  // the box's default button
   });
   int answer = MessageBoxW(owner, u"文件已经改变，是否要保存?", u"Morvel", MB_YESNOCANCEL);

@@ -1,10 +1,11 @@
 // Dialogs: templates in dialog units, WM_INITDIALOG, modal loops answered by
 // the driver or by keys, modeless dialogs beside the main loop, and the
 // calls that address controls by id.
-#include <chrono>
+#include <atomic>
 #include <thread>
 
 #include "tests/platform/user/UiFixture.h"
+#include "tests/support/WaitUntil.h"
 
 using namespace uitest;
 
@@ -280,21 +281,26 @@ TEST_F(DialogTest, EnterEscAndTheCloseBoxGiveTheirIds) {
 }
 
 std::thread gCounter;
+std::atomic<int> gReportsShown{0};
 
 // Like the row counter of a paging dialog: a worker started by WM_INITDIALOG
-// posts its progress while the modal loop waits in GetMessageW.
+// posts its progress while the modal loop waits in GetMessageW, each report once
+// the dialog has shown the one before.
 INT_PTR CALLBACK countingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
+    gReportsShown = 0;
     gCounter = std::thread([dialog] {
       for (int i = 1; i <= 3; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         PostMessageW(dialog, WM_USER + 2, 0, i * 10);
+        if (!testsupport::waitUntil([i] { return gReportsShown >= i; })) break;  // the test fails on the count
       }
       PostMessageW(dialog, WM_USER + 3, 0, 0);
     });
     return TRUE;
   }
-  return modalProc(dialog, message, wParam, lParam);
+  const INT_PTR handled = modalProc(dialog, message, wParam, lParam);
+  if (message == WM_USER + 2) ++gReportsShown;
+  return handled;
 }
 
 TEST_F(DialogTest, PostsFromAnotherThreadReachTheDialogDuringTheLoop) {

@@ -95,15 +95,19 @@ TEST_F(MessageTest, PostsFromOtherThreadsWakeGetMessageInOrder) {
   platform::useRealClock();
   HWND w = make("w", WS_POPUP, 0, 0, 10, 10);
   constexpr int kThreads = 4, kEach = 200;
+  // The workers post together once the loop below is about to wait.
+  std::atomic<bool> go{false};
   std::vector<std::thread> workers;
   for (int t = 0; t < kThreads; ++t)
-    workers.emplace_back([=] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    workers.emplace_back([=, &go] {
+      go.wait(false);
       for (int i = 0; i < kEach; ++i) PostMessageW(w, WM_USER + 4, t, i);
     });
   std::vector<int> next(kThreads, 0);
   int received = 0;
   MSG m;
+  go = true;
+  go.notify_all();
   while (received < kThreads * kEach && GetMessageW(&m, nullptr, 0, 0)) {
     if (m.message != WM_USER + 4) continue;
     EXPECT_EQ(m.lParam, next[m.wParam]++) << "FIFO per posting thread";

@@ -13,6 +13,7 @@
 #include "platform/testdriver/AnswerScript.h"
 #include "platform/user/User.h"
 #include "tests/support/Scratch.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -137,8 +138,7 @@ TEST(WinExecTerminal, StartsTheFirstTerminalOnThePathOrSaysThereIsNone) {
     }
     EXPECT_GT(result, 31u) << c.what;
     const fs::path marker = root / c.started;
-    for (int i = 0; i < 200 && !fs::exists(marker); ++i) usleep(10000);
-    EXPECT_TRUE(fs::exists(marker)) << c.what;
+    EXPECT_TRUE(testsupport::waitUntil([&] { return fs::exists(marker); })) << c.what;
     for (const auto& [name, runnable] : c.programs)
       if (std::string(name) != c.started) {
         EXPECT_FALSE(fs::exists(root / name)) << c.what << ": " << name;
