@@ -18,7 +18,7 @@ void DocumentHost::onDropFiles(HDROP drop) { DragFinish(drop); }
 bool DocumentHost::mayReplaceDocument(CGrid* document) { return document->askToSave(false); }
 
 bool DocumentHost::openWorkbook(CGrid* document, const std::u16string& path) {
-  ExcelBook book(document->mCore, path, true, true);
+  ExcelBook book(document->mCore, path, BookStart::LoadFile, ExportExtent::All);
   const std::vector<std::u16string> names = book.sheetNames();
   return !names.empty() && document->openSheet(path, book, names[0], 0);
 }

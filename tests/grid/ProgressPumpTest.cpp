@@ -104,7 +104,9 @@ TEST_F(GridTest, TheGridPaintsAtEveryProgressReportOfAReadOrASave) {
     testsupport::writeBytes(dir.native("data.csv"), records(c.breaks));
     const bool document = std::string(c.file) == "data.mvt";
     if (document || c.save) grid->open(dir.path("data.csv"));
-    if (document) ASSERT_TRUE(grid->saveAs(dir.path("data.mvt")));
+    if (document) {
+      ASSERT_TRUE(grid->saveAs(dir.path("data.mvt")));
+    }
     if (c.save) {
       ASSERT_EQ(core().mRowCount, uint32_t(kRecords + 1));
     } else {

@@ -115,7 +115,9 @@ TEST_F(RegistryTest, OpenAndDefaultValueFindTheKeyAlike) {
     WCHAR buf[16];
     LONG bytes = sizeof buf;
     EXPECT_EQ(RegQueryValueW(c.key, c.sub, buf, &bytes), c.status);
-    if (c.status == ERROR_SUCCESS) EXPECT_EQ(std::u16string(buf), u"Open");
+    if (c.status == ERROR_SUCCESS) {
+      EXPECT_EQ(std::u16string(buf), u"Open");
+    }
   }
   RegCloseKey(parent);
 }
