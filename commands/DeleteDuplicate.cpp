@@ -7,6 +7,7 @@
 #include "commands/CellRestore.h"
 #include "store/memory/Parallel.h"
 #include "store/pool/StringPool.h"
+#include "store/sheet/FailureTexts.h"
 #include "store/sheet/RowAlloc.h"
 #include "store/sheet/TextPromise.h"
 
@@ -215,7 +216,7 @@ void CDeleteDuplicate::restoreRows() {
   const int64_t n = static_cast<int64_t>(mDuplicateRows.size());
   const int64_t count = static_cast<int64_t>(core.mRowCount);
   Cell** rows = rowalloc::reallocArray(core.mDatas, size_t(count), size_t(count + n));
-  if (!rows) throw "CDataGrid::insertRow1:mDatas memery malloc error!";
+  if (!rows) throw failtext::INSERT1_ARRAY;
   core.mDatas = rows;
   int64_t src = count - 1;
   for (int64_t i = count + n - 1, d = n - 1; d >= 0; --i) {

@@ -20,6 +20,7 @@
 #include "store/memory/Parallel.h"
 #include "store/pool/ColumnWatch.h"
 #include "store/sheet/DataCore.h"
+#include "store/sheet/FailureTexts.h"
 #include "store/sheet/RowAlloc.h"
 
 using namespace docfile;
@@ -262,8 +263,7 @@ class RefCounter {
 };
 
 [[noreturn]] void throwRowFailure(uint64_t row, uint64_t rowBytes) {
-  throw "CDataGrid::read: row-" + std::to_string(row) + ",len-" + std::to_string(rowBytes) +
-      " memory malloc error!";
+  throw failtext::readRowFailure(row, rowBytes);
 }
 
 // How the cell section is read: by `workers` threads, each over its own consecutive
@@ -347,7 +347,7 @@ bool readRows(CDataCore& core, FILE* f, const Layout& lay, const ReadProgress& p
   out = nullptr;
   if (lay.rows == 0) return true;
   Cell** rows = rowalloc::allocArray(lay.rows);
-  if (!rows) throw std::string("CDataGrid::read:mDatas malloc error, RowCount:") + std::to_string(lay.rows);
+  if (!rows) throw failtext::readArrayFailure(lay.rows);
   struct Part {
     uint64_t from = 0, made = 0, failed = UINT64_MAX;
   };

@@ -200,7 +200,8 @@ class CDataCore : public DataIntf, public DocHeader {
 
   // ---- structure changes (DataCoreShape.cpp) ----
   // Allocation failures throw std::string ("CDataGrid::<op>: row-<n>,len-<bytes> memery
-  // malloc error!") for one row and const char* for the row array; the sheet is then left
+  // malloc error!") for one row and const char* for the row array (FailureTexts.h holds
+  // both); the sheet is then left
   // as it was before the call (resize may have dropped shrunk columns first).
   // Sets the size (counts include row 0 and column 0). Negative counts do nothing.
   void resize(int32_t rows, int32_t cols);

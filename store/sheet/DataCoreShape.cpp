@@ -15,6 +15,7 @@
 #include "store/memory/Parallel.h"
 #include "store/pool/ReleaseBatch.h"
 #include "store/sheet/DataCore.h"
+#include "store/sheet/FailureTexts.h"
 #include "store/sheet/RowAlloc.h"
 
 namespace {
@@ -22,8 +23,7 @@ namespace {
 constexpr int64_t MAX_COUNT = INT32_MAX;  // rows and columns are addressed by int32
 
 [[noreturn]] void throwRowError(const char* prefix, int64_t row, uint64_t cells) {
-  throw std::string(prefix) + std::to_string(row) + ",len-" + std::to_string(cells * sizeof(Cell)) +
-      " memery malloc error!";
+  throw failtext::rowFailure(prefix, row, cells * sizeof(Cell));
 }
 
 // Frees rows allocated for an operation that then failed.
@@ -53,13 +53,13 @@ void CDataCore::createData(int32_t rows, int32_t cols) {
     return;
   }
   Cell** array = rowalloc::allocArray(size_t(rows));
-  if (!array) throw "CDataGrid::createData:mDatas malloc error!";
+  if (!array) throw failtext::CREATE_ARRAY;
   for (int32_t r = 0; r < rows; ++r) {
     array[r] = rowalloc::allocRow(size_t(cols));
     if (!array[r]) {
       for (int32_t k = 0; k < r; ++k) rowalloc::freeRow(array[k]);
       rowalloc::freeArray(array);
-      throwRowError("CDataGrid::createData: row-", r, uint64_t(cols));
+      throwRowError(failtext::CREATE_ROW, r, uint64_t(cols));
     }
   }
   mDatas = array;
@@ -98,7 +98,7 @@ void CDataCore::resize(int32_t rows, int32_t cols) {
       if (!row) {
         int64_t failed = widened;
         unwiden();
-        throwRowError("CDataGrid::resize: row-", failed, uint64_t(cols));
+        throwRowError(failtext::RESIZE_ROW, failed, uint64_t(cols));
       }
       mDatas[widened] = row;
     }
@@ -109,7 +109,7 @@ void CDataCore::resize(int32_t rows, int32_t cols) {
     Cell** array = rowalloc::reallocArray(mDatas, size_t(oldRows), size_t(rows));
     if (!array) {
       unwiden();
-      throw "CDataGrid::resize:mDatas memery malloc error!";
+      throw failtext::RESIZE_ARRAY;
     }
     mDatas = array;  // larger block, same rows: the sheet is unchanged so far
     added.reserve(size_t(rows - oldRows));
@@ -118,7 +118,7 @@ void CDataCore::resize(int32_t rows, int32_t cols) {
       if (!row) {
         freeRows(added);
         unwiden();
-        throwRowError("CDataGrid::resize: row-", r, uint64_t(cols));
+        throwRowError(failtext::RESIZE_ROW, r, uint64_t(cols));
       }
       added.push_back(row);
     }
@@ -152,9 +152,9 @@ void CDataCore::insertRow(int32_t position, int32_t count) {
   if (count <= 0 || position < 0 || mColCount == 0) return;
   const int64_t oldRows = int64_t(mRowCount);
   const int64_t p = std::min<int64_t>(position, oldRows);
-  if (oldRows + count > MAX_COUNT) throw "CDataGrid::insertRow:mDatas memery malloc error!";
+  if (oldRows + count > MAX_COUNT) throw failtext::INSERT_ARRAY;
   Cell** array = rowalloc::reallocArray(mDatas, size_t(oldRows), size_t(oldRows + count));
-  if (!array) throw "CDataGrid::insertRow:mDatas memery malloc error!";
+  if (!array) throw failtext::INSERT_ARRAY;
   mDatas = array;
   std::vector<Cell*> added;
   added.reserve(size_t(count));
@@ -162,7 +162,7 @@ void CDataCore::insertRow(int32_t position, int32_t count) {
     Cell* row = rowalloc::allocRow(size_t(mColCount));
     if (!row) {
       freeRows(added);
-      throwRowError("CDataGrid::insertRow: row-", p, mColCount);
+      throwRowError(failtext::INSERT_ROW, p, mColCount);
     }
     added.push_back(row);
   }
@@ -197,7 +197,7 @@ bool CDataCore::insertRow1(const std::vector<int32_t>& rows) {
     return false;
   }
   Cell** array = rowalloc::allocArray(size_t(total));
-  if (!array) throw "CDataGrid::insertRow1:mDatas memery malloc error!";
+  if (!array) throw failtext::INSERT1_ARRAY;
   std::vector<Cell*> added;
   added.reserve(size_t(n));
   for (int32_t p : sorted) {
@@ -205,7 +205,7 @@ bool CDataCore::insertRow1(const std::vector<int32_t>& rows) {
     if (!row) {
       freeRows(added);
       rowalloc::freeArray(array);
-      throwRowError("CDataGrid::insertRow1: row-", p, mColCount);
+      throwRowError(failtext::INSERT_ROW1, p, mColCount);
     }
     added.push_back(row);
   }
@@ -229,7 +229,7 @@ int32_t CDataCore::insertCol(int32_t position, int32_t count) {
   // Columns without rows are none: a sheet without rows stays empty.
   if (count <= 0 || mRowCount == 0) return int32_t(oldCols);
   const int64_t newCols = oldCols + count;
-  if (newCols > MAX_COUNT) throwRowError("CDataGrid::insertCol: row-", 0, uint64_t(newCols));
+  if (newCols > MAX_COUNT) throwRowError(failtext::INSERT_COL, 0, uint64_t(newCols));
   const int64_t p = std::clamp<int64_t>(position, 0, oldCols);
   const size_t moved = size_t(oldCols - p);
   // Every row moves to a wider block: on several threads, each over its own rows (the
@@ -276,7 +276,7 @@ int32_t CDataCore::insertCol(int32_t position, int32_t count) {
     if (!part.failed) continue;
     const uint64_t row = part.reached;
     narrowBack();
-    throwRowError("CDataGrid::insertCol: row-", int64_t(row), uint64_t(newCols));
+    throwRowError(failtext::INSERT_COL, int64_t(row), uint64_t(newCols));
   }
   mColCount = uint64_t(newCols);
   mFilter.shiftColumns(int32_t(p), count);
@@ -351,7 +351,7 @@ bool CDataCore::restoreRows(const RowMap& saved) {
   for (const auto& [row, cells] : saved)
     if (!cells) return false;
   Cell** array = rowalloc::allocArray(size_t(total));
-  if (!array) throw "CDataGrid::restoreRows:mDatas memery malloc error!";
+  if (!array) throw failtext::RESTORE_ARRAY;
   auto it = saved.begin();
   int64_t old = 0;
   for (int64_t i = 0; i < total; ++i) {

@@ -24,6 +24,7 @@
 #include "store/pool/TextKey.h"
 #include "store/sheet/CellTyping.h"
 #include "store/sheet/DataCore.h"
+#include "store/sheet/FailureTexts.h"
 #include "store/sheet/NumberText.h"
 #include "store/sheet/RowAlloc.h"
 #include "store/text/CsvStream.h"
@@ -1335,7 +1336,7 @@ ParallelResult appendInParallel(CDataCore& sheet, RowReader& reader, const std::
   // The added rows at that width too, then moved over.
   if (added.mColCount < width) added.resize(static_cast<int32_t>(added.mRowCount), static_cast<int32_t>(width));
   Cell** array = rowalloc::reallocArray(sheet.mDatas, next, total);
-  if (array == nullptr) throw "CDataGrid::resize: mDatas malloc error";
+  if (array == nullptr) throw failtext::RESIZE_ARRAY;
   sheet.mDatas = array;
   for (uint64_t r = 1 + skipped; r < added.mRowCount; ++r) {
     array[next + r - 1 - skipped] = added.mDatas[r];

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "store/memory/Alloc.h"
 #include "store/pool/TextKey.h"
 #include "store/sheet/CellTyping.h"
 #include "store/sheet/DataCore.h"
@@ -711,6 +712,36 @@ TEST_F(AppendFile, TakesDocumentsThroughTheDocumentReader) {
   EXPECT_EQ(sheetTexts(sheet), u"h1|h2\n1|2\n7|x\n") << "the repeated header row is dropped";
   writeBytes(dir.native("bad.mvt"), "x");
   EXPECT_FALSE(sheet.appendFile(dir.path("bad.mvt"), 0, 99));
+}
+
+// A row array that cannot be had throws the sheet's own text on either road: the
+// sheet's row array that cannot grow for the appended rows the text of its resize.
+TEST_F(AppendFile, RowArrayFailureThrowsTheSheetsTextOnEitherRoad) {
+  const std::string resize = "CDataGrid::resize:mDatas memery malloc error!";
+  const std::string create = "CDataGrid::createData:mDatas malloc error!";  // a sheet of the file's rows
+  writeBytes(dir.native("more.csv"), repeat("x,y\n", 40));
+  for (bool parallel : {false, true}) {
+    SCOPED_TRACE(parallel ? "parallel" : "sequential");
+    sheet.mIoTuning.parallel = parallel;
+    sheet.mIoTuning.minParallelBytes = 0;
+    int resizes = 0;
+    for (int64_t n = 1; n < 1000; ++n) {
+      ASSERT_TRUE(read("h1,h2\n1,2\n"));
+      allocfail::failNth(n, allocfail::ROWS);
+      try {
+        sheet.appendFile(dir.path("more.csv"), 0, 99);
+      } catch (const char* text) {
+        EXPECT_TRUE(text == resize || text == create) << text;
+        resizes += text == resize;
+      } catch (const std::string&) {  // a row: the sheet's resize names it
+      }
+      const bool reached = !allocfail::armed();
+      allocfail::failNth(0);
+      if (!reached) break;
+    }
+    EXPECT_GT(resizes, 0);
+    EXPECT_EQ(sheet.mLastIo.road, parallel ? ReadRoad::Parallel : ReadRoad::Sequential);
+  }
 }
 
 TEST_F(AppendFile, RefusesMissingFilesAndReportsItsRange) {
