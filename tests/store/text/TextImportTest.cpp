@@ -724,6 +724,7 @@ TEST_F(AppendFile, RowArrayFailureThrowsTheSheetsTextOnEitherRoad) {
     SCOPED_TRACE(parallel ? "parallel" : "sequential");
     sheet.mIoTuning.parallel = parallel;
     sheet.mIoTuning.minParallelBytes = 0;
+    sheet.mIoTuning.threads = 1;  // the allocations in the same order every run
     int resizes = 0;
     for (int64_t n = 1; n < 1000; ++n) {
       ASSERT_TRUE(read("h1,h2\n1,2\n"));
