@@ -1,34 +1,35 @@
+// The roads of the parallel import (FastImport.h): whole files, pages and appends,
+// their spans found, typed on the workers and handed to the sheet. Its parts: the
+// field typer (FieldTyper.h), the rows a span keeps (SpanRows.h), the sample that
+// sizes the tables (PoolSizing.h) and what they share (ImportJob.h), each a header
+// of this file alone.
 #include "store/text/FastImport.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
-#include <bit>
-#include <cassert>
 #include <chrono>
 #include <climits>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <type_traits>
 #include <vector>
 
 #include "platform/CodePage.h"
 #include "platform/Crt.h"
 #include "platform/FileIo.h"
-#include "store/memory/LargeBlock.h"
 #include "store/memory/Parallel.h"
 #include "store/memory/RowSlab.h"
-#include "store/pool/ColumnWatch.h"
-#include "store/pool/TextKey.h"
 #include "store/sheet/CellTyping.h"
 #include "store/sheet/DataCore.h"
 #include "store/sheet/FailureTexts.h"
 #include "store/sheet/NumberText.h"
 #include "store/sheet/RowAlloc.h"
 #include "store/text/CsvStream.h"
+#include "store/text/FieldTyper.h"
+#include "store/text/ImportJob.h"
 #include "store/text/LocalTexts.h"
+#include "store/text/PoolSizing.h"
 #include "store/text/RecordSplitter.h"
 #include "store/text/RowReader.h"
 #include "store/text/TextImport.h"
@@ -42,357 +43,12 @@ bool typeAsciiNumber(std::string_view field, Cell& cell) {
 
 namespace {
 
-constexpr int64_t MAX_ROWS = INT32_MAX;
 constexpr size_t WORKER_BLOCK_BYTES = 1u << 20;
-constexpr size_t WORKER_LINE_UNITS = 1u << 16;
 constexpr size_t SPANS_PER_WORKER = 4;        // fewest spans of a whole file per worker
 constexpr size_t MOST_SPANS_PER_WORKER = 32;  // most of them
 constexpr size_t SPAN_BLOCKS = 4;             // fewest blocks of a span beyond the fewest spans
 constexpr uint64_t PAGE_SPAN_RECORDS = 8192;  // fewest records of one span of a page
 constexpr uint64_t PAGE_SKIP_ALONE = 4096;    // records a page skips without help
-
-using KeyFn = uint64_t (*)(std::u16string_view);
-
-bool isWide(int kind) { return kind == RowReader::KIND_UTF16LE || kind == RowReader::KIND_UTF16BE; }
-
-char16_t swap16(char16_t u) { return static_cast<char16_t>((u >> 8) | (u << 8)); }
-
-// The delimiter as a code unit: the 8-bit character sign-extended.
-char16_t unitOf(char c) { return static_cast<char16_t>(static_cast<int16_t>(static_cast<signed char>(c))); }
-
-// The text key of an ASCII text given as bytes: textKey of its UTF-16 form,
-// whose high bytes are all 0 (XOR with 0 leaves the hash).
-uint64_t asciiTextKey(const char* p, size_t n) {
-  constexpr uint64_t UNIT = FNV_PRIME * FNV_PRIME;  // a byte, then its high byte 0
-  uint64_t h = FNV_OFFSET_BASIS;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {  // the bytes of a word taken from it one by one
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    for (int k = 0; k < 8; ++k, w >>= 8) h = (h ^ (w & 0xFF)) * UNIT;
-  }
-  for (; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * UNIT;
-  return h * UNIT;  // the NUL unit
-}
-
-// The rows a span of a guessed start makes, in order, until they go to the
-// sheet's row array: on large pages, as that array is, so that the hand-over
-// costs the system a few faults.
-class SpanRows {
- public:
-  SpanRows() = default;
-  SpanRows(SpanRows&& other) noexcept { swap(other); }
-  SpanRows& operator=(SpanRows&& other) noexcept {
-    SpanRows gone(std::move(other));
-    swap(gone);
-    return *this;
-  }
-  ~SpanRows() { largeblock::release(mRows, mRoom * sizeof(Cell*)); }
-
-  // Room for `count` rows, or more: a block mapped from the system, which
-  // gives its pages back when released (a smaller one would stay with the
-  // C library's heap). False when it cannot be had.
-  bool reserve(size_t count) {
-    if (count <= mRoom) return true;
-    count = std::max(count, largeblock::MAPPED_MIN / sizeof(Cell*));
-    auto* grown = static_cast<Cell**>(largeblock::allocate(count * sizeof(Cell*)));
-    if (grown == nullptr) return false;
-    if (mSize != 0) std::memcpy(static_cast<void*>(grown), mRows, mSize * sizeof(Cell*));
-    largeblock::release(mRows, mRoom * sizeof(Cell*));
-    mRows = grown;
-    mRoom = count;
-    return true;
-  }
-  bool push(Cell* row) {
-    if (mSize == mRoom && !reserve(mRoom * 2 + 1024)) return false;
-    mRows[mSize++] = row;
-    return true;
-  }
-  Cell* const* data() const { return mRows; }
-  size_t size() const { return mSize; }
-  void clear() { mSize = 0; }
-
- private:
-  void swap(SpanRows& other) noexcept {
-    std::swap(mRows, other.mRows);
-    std::swap(mSize, other.mSize);
-    std::swap(mRoom, other.mRoom);
-  }
-  Cell** mRows = nullptr;
-  size_t mSize = 0;
-  size_t mRoom = 0;
-};
-
-// Span row lists given back once their rows are in the sheet, for later
-// spans to fill again: an import writes the pages of a few lists, not of one
-// per span.
-class SpareRowLists {
- public:
-  SpanRows take() {
-    const std::lock_guard<std::mutex> guard(mLock);
-    if (mLists.empty()) return {};
-    SpanRows list = std::move(mLists.back());
-    mLists.pop_back();
-    return list;
-  }
-  void give(SpanRows&& list) {
-    list.clear();
-    const std::lock_guard<std::mutex> guard(mLock);
-    mLists.push_back(std::move(list));
-  }
-  void release() {
-    const std::lock_guard<std::mutex> guard(mLock);
-    mLists.clear();
-  }
-
- private:
-  std::mutex mLock;
-  std::vector<SpanRows> mLists;
-};
-
-// A row made wider than the sheet as first sized, for a record with as many
-// fields as the sheet has columns or more: the other rows are widened to the
-// widest once every row is made.
-struct WideRow {
-  int64_t row;
-  uint64_t cells;  // the cells its block holds
-};
-
-// What a sample says of its columns' distinct texts: for each column (those past the
-// 255th together), the texts met once, twice, and in all.
-struct ColumnEstimates {
-  static constexpr size_t COLUMNS = 256;
-  static constexpr int COLUMN_SHIFT = 56;  // a sampled hash's column, in its top bits
-  std::array<uint32_t, COLUMNS> once{}, twice{}, distinct{};
-  bool whole = false;  // the sample held every record: its counts are the data's
-
-  // A field's hash with its column in the top bits: sorted, a column's texts lie together.
-  static uint64_t tagged(uint64_t hash, size_t column) {
-    return (hash >> (64 - COLUMN_SHIFT)) | uint64_t{std::min(column, COLUMNS - 1)} << COLUMN_SHIFT;
-  }
-  // Counts the sorted tagged hashes.
-  void count(const std::vector<uint64_t>& hashes) {
-    for (size_t k = 0, run; k < hashes.size(); k += run) {
-      for (run = 1; k + run < hashes.size() && hashes[k + run] == hashes[k];) ++run;
-      const size_t column = size_t(hashes[k] >> COLUMN_SHIFT);
-      ++distinct[column];
-      once[column] += run == 1;
-      twice[column] += run == 2;
-    }
-  }
-  // The distinct texts of `records` records: each column's as Chao's estimate gives it
-  // from the sample (what it met, and as many more again as the pairs of its texts met
-  // once, over one more than those met twice: a column of codes met once each then
-  // counts one a record, one of a few values met many times hardly more than the
-  // sample's), at most one a record each.
-  double texts(double records) const {
-    double sum = 0;
-    for (size_t c = 0; c < COLUMNS; ++c) {
-      double estimate = distinct[c];
-      if (!whole && once[c] > 1) estimate += double(once[c]) * double(once[c] - 1) / (2.0 * (double(twice[c]) + 1));
-      sum += std::min(estimate, records);
-    }
-    return sum;
-  }
-};
-
-// Shared by the workers of one import.
-struct ImportJob {
-  const std::u16string& path;
-  const IoOptions& options;
-  int kind;        // a RowReader text kind
-  char delimiter;  // the delimiter in use (after detection)
-  size_t blockBytes;
-  uint64_t width = 0;  // cells of a row as the sheet is first sized
-  size_t localSlots = 1u << 14;
-  Cell** rows = nullptr;                 // the sheet's row array while the workers make its rows
-  std::atomic<uint64_t> recordsDone{0};  // or bytes, for spans of guessed starts
-  std::atomic<bool> failed{false};
-  std::atomic<bool> outOfResources{false};  // memory or a thread lacked: failed, whatever the starts
-  double bytesPerRecord = 64;               // as the sample found them
-  // The distinct texts the data likely holds, column by column, as the sample
-  // found them (none when it had no records).
-  ColumnEstimates distinctTexts{};
-  SpareRowLists spareRows{};
-};
-
-// One span of the data: records that start in [start, limit).
-struct Span {
-  uint64_t start = 0;
-  uint64_t limit = 0;
-  uint64_t count = 0;         // records found in phase 1 (or to fill)
-  uint64_t end = 0;           // where the span's last record ended
-  int64_t firstRow = 0;       // sheet row of its first record
-  uint64_t widest = 0;        // most cells of a wide row (0: none)
-  std::vector<WideRow> wide;  // in row order
-  // A span of a guessed start types the records that start before its limit
-  // into rows of its own (`wide` then holds indices into them), counted as
-  // they come; `done` once its last record is placed.
-  bool guessed = false;
-  bool done = false;
-  SpanRows rows;
-};
-
-// A stream over the job's file in its own unit, comparing raw units (a
-// big-endian file's are byte-swapped), from byte `offset`.
-template <class Unit>
-std::unique_ptr<BasicCsvStream<Unit>> openStream(const ImportJob& job, uint64_t offset, size_t blockBytes,
-                                                 size_t lineUnits = WORKER_LINE_UNITS) {
-  std::unique_ptr<BasicCsvStream<Unit>> stream;
-  if constexpr (sizeof(Unit) == 1) {
-    stream = std::make_unique<CsvStream>(job.path, 0, job.delimiter, '"', '\n', '\r', job.options.quoteDetect,
-                                         blockBytes, lineUnits);
-    stream->setDoubleByte(job.kind == RowReader::KIND_ANSI && CsvStream::delimiterMayBeTrail(job.delimiter));
-  } else {
-    const bool big = job.kind == RowReader::KIND_UTF16BE;
-    auto raw = [big](char16_t u) { return big ? swap16(u) : u; };
-    stream = std::make_unique<CsvStreamW>(job.path, 0, raw(unitOf(job.delimiter)), raw(u'"'), raw(u'\n'),
-                                          raw(u'\r'), job.options.quoteDetect, blockBytes, lineUnits);
-  }
-  stream->seek(offset);
-  return stream;
-}
-
-// Types fields into cells the way setTextTyped does, texts counted locally.
-// Fields come in the machine's unit order.
-template <class Unit>
-class FieldTyper {
- public:
-  FieldTyper(int kind, LocalTexts& texts, KeyFn keyOf) : mKind(kind), mTexts(texts), mKeyOf(keyOf) {}
-
-  // False when the text key cannot be used (the import gives way).
-  bool type(const Unit* p, size_t n, Cell& cell, size_t column) {
-    cell = Cell{};
-    if (n == 0) return true;
-    if constexpr (sizeof(Unit) == 1) {
-      return typeBytes<false>(p, n, nulOrHigh(p, n), cell, column);
-    } else {
-      return typeUnits(p, n, cell, column);
-    }
-  }
-
-  // The same for bytes whose first NUL or high byte is known: at `cut` (n
-  // when none), of which the bytes up to CsvStream::READ_PAST_BYTES past the
-  // end may be read.
-  __attribute__((always_inline)) bool type(const char* p, size_t n, size_t cut, Cell& cell, size_t column) {
-    cell = Cell{};
-    if (n == 0) return true;
-    return typeBytes<true>(p, n, cut, cell, column);
-  }
-
- private:
-  // `cut` indexes the first NUL or high byte (n when none): the cell reads a
-  // C string, which ends at a NUL. Inlined into the record's loop, the rare
-  // cases out of line. `Padded`: the 16 bytes after the field may be read.
-  template <bool Padded>
-  __attribute__((always_inline)) bool typeBytes(const char* p, size_t n, size_t cut, Cell& cell, size_t column) {
-    if (cut == n || p[cut] == 0) {  // 7-bit ASCII up to the end or a NUL
-      if (cut == 0) return true;
-      if (mayBeginNumber(static_cast<unsigned char>(p[0])) && typeNumber<Padded>(p, cut, cell)) return true;
-      return text(p, cut, p[0] == '=', true, cell, column);  // ASCII decodes to itself
-    }
-    // A byte of 0x80 and above comes before any NUL here. In UTF-8 it decodes
-    // to a unit of 0x80 and above (U+FFFD when invalid) and never takes an
-    // ASCII byte with it, so the text is not a number: no decoding needed.
-    if (mKind == RowReader::KIND_UTF8) return text(p, n, p[0] == '=', false, cell, column);
-    return typeDecoded(p, n, cell, column);
-  }
-
-  // typeBytes for a field of another code page with a byte of 0x80 and above:
-  // decoded first. A number needs ASCII digits, which no other byte decodes
-  // to, but the rule is applied to the text as the cell would see it.
-  __attribute__((noinline)) bool typeDecoded(const char* p, size_t n, Cell& cell, size_t column) {
-    if (mWide.size() < n + 1) mWide.resize(n + 1);
-    const size_t m = decodeField(mKind, p, n, mWide.data());
-    if (m == 0) return true;
-    if (mWide[0] != u'=' && typeNumber(std::u16string_view(mWide.data(), m), cell)) return true;
-    return text(p, n, p[0] == '=', false, cell, column);
-  }
-
-  bool typeUnits(const char16_t* p, size_t n, Cell& cell, size_t column) {
-    const size_t cut = std::u16string_view(p, n).find(u'\0');
-    if (cut == 0) return true;
-    if (cut != std::u16string_view::npos) n = cut;
-    const std::u16string_view t(p, n);
-    if (t[0] != u'=' && typeNumber(t, cell)) return true;
-    return text(reinterpret_cast<const char*>(p), n * 2, t[0] == u'=', false, cell, column);
-  }
-
-  template <bool Padded>
-  __attribute__((always_inline)) static bool typeNumber(const char* p, size_t n, Cell& cell) {
-    if constexpr (!Padded) return typeAsciiNumber(std::string_view(p, n), cell);
-    int64_t i = 0;
-    double d = 0;
-    const int kind = paddedAsciiNumberValue(p, n, i, d);
-    return numberCell(kind, i, d, cell);
-  }
-
-  static bool typeNumber(std::u16string_view t, Cell& cell) {
-    int64_t i = 0;
-    double d = 0;
-    const int kind = numberValue(t, i, d);
-    return numberCell(kind, i, d, cell);
-  }
-
-  // A text cell for the field's raw bytes, of the record's `column`: kind 8
-  // when the text begins with '=', else kind 0. A text the table holds costs a
-  // hash and a compare here; the others go out of line.
-  __attribute__((always_inline)) bool text(const char* p, size_t n, bool formula, bool ascii, Cell& cell,
-                                           size_t column) {
-    cell.kind = formula ? CELL_FORMULA : CELL_TEXT;
-    ColumnWatch* watch = mWatch.of(column);
-    if (watch != nullptr && watch->passLeft != 0) return passText(p, n, ascii, *watch, cell);
-    const uint64_t hash = bytesHash(p, n);
-    uint64_t key = 0;
-    if (!mTexts.find(p, n, hash, key)) return newText(p, n, hash, ascii, cell, watch);
-    if (watch != nullptr) watch->count(false, mTexts.spilled());
-    cell.value = key;
-    return true;
-  }
-
-  // A text of a column of new texts: straight to the hand-over.
-  __attribute__((noinline)) bool passText(const char* p, size_t n, bool ascii, ColumnWatch& watch, Cell& cell) {
-    if (n >= (size_t{1} << 31)) return false;  // beyond the local table's 32-bit lengths
-    --watch.passLeft;
-    const uint64_t key = keyOf(p, n, ascii);
-    if (key == 0) return false;
-    cell.value = key;
-    const bool staged = ascii && mKeyOf == nullptr ? mTexts.stageAscii(p, n, key)
-                                                   : mTexts.stageWide(mWide.data(), mDecoded, key);
-    if (!staged) mTexts.addOnce(p, n, key);
-    return true;
-  }
-
-  // A text the table does not hold, with the hash of its bytes: added, and
-  // counted as new for its column's `watch` (null: none).
-  __attribute__((noinline)) bool newText(const char* p, size_t n, uint64_t hash, bool ascii, Cell& cell,
-                                         ColumnWatch* watch) {
-    if (watch != nullptr) watch->count(true, mTexts.spilled());
-    if (n >= (size_t{1} << 31)) return false;  // beyond the local table's 32-bit lengths
-    const uint64_t key = keyOf(p, n, ascii);
-    if (key == 0) return false;  // the pool never stores under 0: let the sequential road probe
-    cell.value = key;
-    mTexts.add(p, n, hash, key);
-    return true;
-  }
-
-  // The text key of a field's raw bytes. Unless the bytes are ASCII and keyed
-  // as such, the field is decoded on the way: its mDecoded units in mWide.
-  uint64_t keyOf(const char* p, size_t n, bool ascii) {
-    if (ascii && mKeyOf == nullptr) return asciiTextKey(p, n);
-    if (mWide.size() < n + 1) mWide.resize(n + 1);
-    mDecoded = decodeField(mKind, p, n, mWide.data());
-    const std::u16string_view t(mWide.data(), mDecoded);
-    return mKeyOf ? mKeyOf(t) : textKey(t);
-  }
-
-  int mKind;
-  LocalTexts& mTexts;
-  KeyFn mKeyOf;
-  std::vector<char16_t> mWide;
-  size_t mDecoded = 0;  // units keyOf() decoded into mWide
-  ColumnWatches mWatch;
-};
 
 // One worker's rows of the sheet's first width, carved a run at a time from
 // the slabs, so that a row costs a step of a pointer; the rows of its last run
@@ -568,23 +224,6 @@ void fillSpan(ImportJob& job, Span& span, FieldTyper<Unit>& typer, RowSource& ro
   }
 }
 
-// The offset just after the first line end at or after `from` (a unit
-// boundary for UTF-16 counted from `begin`); `size` when none.
-template <class Unit>
-uint64_t nextLineStart(const ImportJob& job, uint64_t begin, uint64_t from, uint64_t size) {
-  if constexpr (sizeof(Unit) == 2) from += (from - begin) % 2;
-  auto stream = openStream<Unit>(job, from, 65536, 1);
-  Unit lf = '\n';
-  if constexpr (sizeof(Unit) == 2) {
-    if (job.kind == RowReader::KIND_UTF16BE) lf = swap16(lf);
-  }
-  for (;;) {
-    const Unit u = stream->nextUnit();
-    if (stream->atEnd()) return size;
-    if (u == lf) return stream->offset();
-  }
-}
-
 // Runs f(i) for i in [0, n) on n threads while the calling thread reports
 // progress from `done` (records typed so far) between `from` and `to`. A
 // worker that throws (out of memory) fails the job; a thread that cannot be
@@ -617,8 +256,6 @@ void runWorkers(size_t n, F&& f, ImportJob& job, uint64_t total, RisingProgress&
     job.failed = true;
   }
 }
-
-unsigned workerCount(const IoOptions& options) { return threadCount(SIZE_MAX, 1, options.threads); }
 
 // Where span t of n starts, in quarters of a span: the last eighth of the
 // spans are a quarter as long as the others, so that the workers, which take
@@ -710,183 +347,6 @@ bool widenRows(ImportJob& job, std::vector<Span>& spans, RisingProgress& progres
   if (job.failed) return false;
   widthOut = widest;
   return true;
-}
-
-// The distinct texts among sorted hashes: `repeated` met twice or more,
-// `singles` met once.
-void countDistinct(const std::vector<uint64_t>& hashes, size_t& repeated, size_t& singles) {
-  assert(std::is_sorted(hashes.begin(), hashes.end()));
-  repeated = singles = 0;
-  for (size_t k = 0, run; k < hashes.size(); k += run) {
-    for (run = 1; k + run < hashes.size() && hashes[k + run] == hashes[k];) ++run;
-    ++(run == 1 ? singles : repeated);
-  }
-}
-
-// Whether the field's units (raw, big-endian ones swapped by `big`) make a
-// number: a field that begins like one may still be a text (a date, a code).
-template <class Unit>
-bool numberField(const Unit* p, size_t n, bool big) {
-  int64_t i = 0;
-  double d = 0;
-  if constexpr (sizeof(Unit) == 1) {
-    return asciiNumberValue(std::string_view(p, n), i, d) != 0;
-  } else {
-    constexpr size_t LONGEST = 20;  // a sign and 19 units at most
-    if (n > LONGEST) return false;
-    char16_t units[LONGEST];
-    for (size_t k = 0; k < n; ++k) units[k] = big ? swap16(p[k]) : p[k];
-    return numberValue(std::u16string_view(units, n), i, d) != 0;
-  }
-}
-
-// Texts of a sample of records, their hashes kept to count them.
-struct TextSample {
-  std::vector<uint64_t> texts;       // fields that do not begin like a number
-  std::vector<uint64_t> numberLike;  // fields that begin like one and are not one (a date, a code)
-  size_t records = 0;
-  uint64_t bytes = 0;  // of the records
-  bool whole = false;  // the sample is all the data [begin, limit): its texts are all there are
-
-  void sort() {
-    std::sort(texts.begin(), texts.end());
-    std::sort(numberLike.begin(), numberLike.end());
-  }
-  // Takes in a sample of other records; both sorted, this one stays so.
-  void merge(const TextSample& part) {
-    mergeSorted(texts, part.texts);
-    mergeSorted(numberLike, part.numberLike);
-    records += part.records;
-    bytes += part.bytes;
-  }
-
- private:
-  static void mergeSorted(std::vector<uint64_t>& into, const std::vector<uint64_t>& more) {
-    const auto mid = static_cast<std::ptrdiff_t>(into.size());
-    into.insert(into.end(), more.begin(), more.end());
-    std::inplace_merge(into.begin(), into.begin() + mid, into.end());
-  }
-};
-
-// Adds up to `want` records of the job's data from `from` (the start of a
-// record, or of a line) to the sample, those that start before `limit`, the
-// end of the data. True when the data ended first.
-template <class Unit>
-bool sampleRecords(const ImportJob& job, uint64_t from, uint64_t limit, size_t want, TextSample& sample) {
-  auto stream = openStream<Unit>(job, from, size_t{1} << 18);
-  const bool big = job.kind == RowReader::KIND_UTF16BE;
-  Unit delimiter = static_cast<Unit>(job.delimiter);
-  if constexpr (sizeof(Unit) == 2) delimiter = big ? swap16(unitOf(job.delimiter)) : unitOf(job.delimiter);
-  auto numeric = [&](Unit u) {
-    if constexpr (sizeof(Unit) == 2) u = big ? swap16(u) : u;
-    return mayBeginNumber(static_cast<std::make_unsigned_t<Unit>>(u));
-  };
-  size_t k = 0;
-  for (; k < want && stream->offset() < limit; ++k) {
-    const Unit* line = stream->readRecord();
-    const size_t length = stream->lineLength();
-    if (length == 0 && stream->atEnd()) break;
-    size_t i = 0;
-    for (size_t column = 0; i < length; ++column) {  // fields cut at every delimiter: close enough for an estimate
-      size_t j = i;
-      while (j < length && line[j] != delimiter) ++j;
-      if (j > i) {
-        const uint64_t hash = ColumnEstimates::tagged(
-            bytesHash(reinterpret_cast<const char*>(line + i), (j - i) * sizeof(Unit)), column);
-        if (!numeric(line[i])) sample.texts.push_back(hash);
-        else if (!numberField(line + i, j - i, big)) sample.numberLike.push_back(hash);
-      }
-      i = j + 1;
-    }
-  }
-  sample.records += k;
-  sample.bytes += stream->offset() - from;
-  return k < want;
-}
-
-constexpr size_t SAMPLE_RECORDS = 16384;  // records sampled, at most
-constexpr size_t SAMPLE_PLACES = 4;       // places large data is sampled at
-
-// The sample of localSlotsFromSample, its hashes sorted: the first records of
-// the data [begin, limit), then, where the data is large for its records,
-// those of the other places, each on a thread of its own (the first
-// place's hashes sorted meanwhile).
-template <class Unit>
-void takeSample(const ImportJob& job, uint64_t begin, uint64_t limit, TextSample& sample) {
-  sample.whole = sampleRecords<Unit>(job, begin, limit, SAMPLE_RECORDS / SAMPLE_PLACES, sample);
-  const double perRecord = static_cast<double>(sample.bytes) /
-                           static_cast<double>(std::max<size_t>(sample.records, 1));
-  if (sample.whole || static_cast<double>(limit - begin) < perRecord * SAMPLE_RECORDS * 2) {
-    if (!sample.whole) {  // the first records only
-      sample.whole = sampleRecords<Unit>(job, begin + sample.bytes, limit, SAMPLE_RECORDS - sample.records, sample);
-    }
-    sample.sort();
-    return;
-  }
-  TextSample places[SAMPLE_PLACES];  // [0]: `sample` itself
-  parallelEach(SAMPLE_PLACES, workerCount(job.options), [&](size_t t) {
-    if (t == 0) {
-      sample.sort();
-      return;
-    }
-    const uint64_t from = nextLineStart<Unit>(job, begin, begin + (limit - begin) / SAMPLE_PLACES * t, limit);
-    sampleRecords<Unit>(job, from, limit, SAMPLE_RECORDS / SAMPLE_PLACES, places[t]);
-    places[t].sort();
-  });
-  for (size_t t = 1; t < SAMPLE_PLACES; ++t) sample.merge(places[t]);
-}
-
-// The size of each worker's table of texts, from a sample of the records of
-// the data [begin, limit): room for about four times the texts that the
-// sample holds more than once (fields that begin like a number are left
-// out), so that the texts that repeat stay in the table between hand-overs.
-// A text met once in the sample most likely never comes back: given room, it
-// would only spread the table beyond the processor's cache. A sample that
-// reaches the end of the data holds every text: then room for each of them
-// at half load, so that a small file or page costs a small table.
-//
-// Large data is sampled at four places, its start and a quarter, half and
-// three quarters in (each from a line start, which a quoted line break may
-// hold: a few records cut wrong do not move an estimate), so that what the
-// first records do not show (ids that grow longer, a column whose texts
-// begin to differ) is seen. The sample's bytes per record go to
-// job.bytesPerRecord, what it says of the data's distinct texts (all of
-// them, those that begin like a number too) to job.distinctTexts.
-template <class Unit>
-size_t localSlotsFromSample(ImportJob& job, uint64_t begin, uint64_t limit) {
-  constexpr size_t FEWEST = size_t{1} << 14, MOST = size_t{1} << 20, FEWEST_FOR_LITTLE = 64;
-  TextSample sample;
-  takeSample<Unit>(job, begin, limit, sample);
-  if (sample.records != 0 && sample.bytes != 0) {
-    job.bytesPerRecord = static_cast<double>(sample.bytes) / static_cast<double>(sample.records);
-  }
-  size_t repeated = 0, singles = 0, numberRepeated = 0, numberSingles = 0;
-  countDistinct(sample.texts, repeated, singles);
-  countDistinct(sample.numberLike, numberRepeated, numberSingles);
-  if (sample.records != 0) {
-    job.distinctTexts = ColumnEstimates{};
-    job.distinctTexts.whole = sample.whole;
-    job.distinctTexts.count(sample.texts);
-    job.distinctTexts.count(sample.numberLike);
-  }
-  if (sample.whole) {  // room for every text at half load: the table never fills
-    const size_t texts = repeated + singles + numberRepeated + numberSingles;
-    return std::clamp<size_t>(std::bit_ceil(texts * 2), FEWEST_FOR_LITTLE, FEWEST);
-  }
-  size_t slots = FEWEST;
-  while (slots < repeated * 4 && slots < MOST) slots *= 2;
-  return slots;
-}
-
-// Room in the sheet's pool for the distinct texts that `records` records
-// likely hold (as the sample's columns found them), so that the shards' tables
-// seldom grow under their locks while the workers add, yet a sheet of few
-// texts does not hold a table sized for one per record, nor one of some
-// columns of new texts a table sized for one per record only. (A pool that
-// reaches more grows as it goes.)
-void reservePool(CDataCore& sheet, const ImportJob& job, double records) {
-  records = std::min(records, double{MAX_ROWS});
-  sheet.mPool.reserveLater(static_cast<size_t>(job.distinctTexts.texts(records)));
 }
 
 // Phase 2 over the spans on `threads` workers, which hand their texts over
